@@ -1,4 +1,4 @@
-#include "host/IETable.h"
+#include "host/tables/IETable.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

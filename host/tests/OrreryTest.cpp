@@ -10,7 +10,7 @@
 
 #include <pugixml.hpp>
 
-#include "host/IETable.h"
+#include "host/tables/IETable.h"
 
 namespace {
 

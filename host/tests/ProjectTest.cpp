@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "host/IETable.h"
+#include "host/tables/IETable.h"
 #include "logio/host/Factory.h"
 #include "logio/host/MemDataRow.h"
 

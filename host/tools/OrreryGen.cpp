@@ -16,7 +16,7 @@
 
 #include <pugixml.hpp>
 
-#include "host/IETable.h"
+#include "host/tables/IETable.h"
 
 namespace {
 

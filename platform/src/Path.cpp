@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace platform {
 
 PathParts SplitPath(const CString& path) {
@@ -44,6 +46,23 @@ bool PathExists(const CString& path) {
 bool PathIsDirectory(const CString& path) {
     struct stat st;
     return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+CString PathWithoutTrailingSeparator(CString path) {
+    while (path.GetLength() > 1 && path[path.GetLength() - 1] == kPathSeparator)
+        path.Delete(path.GetLength() - 1);
+    return path;
+}
+
+bool MakeDirectories(const CString& dir) {
+    CString partial;
+    int pos = 0;
+    if (dir.Left(1) == "/") partial = "/";
+    for (CString part = dir.Tokenize("/", pos); pos >= 0; part = dir.Tokenize("/", pos)) {
+        partial = PathJoin(partial, part);
+        if (::mkdir(partial, 0755) != 0 && errno != EEXIST) return false;
+    }
+    return PathIsDirectory(dir);
 }
 
 }  // namespace platform

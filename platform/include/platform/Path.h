@@ -30,5 +30,9 @@ CString PathReplaceExtension(const CString& path, const CString& ext);
 
 bool PathExists(const CString& path);
 bool PathIsDirectory(const CString& path);
+// The path without separators at its end ("/" stays "/").
+CString PathWithoutTrailingSeparator(CString path);
+// Makes the directory and every missing parent; true when it exists afterwards.
+bool MakeDirectories(const CString& dir);
 
 }  // namespace platform

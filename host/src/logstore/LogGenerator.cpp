@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "host/logstore/GeneratorParts.h"
+#include "GeneratorParts.h"
 #include "host/logstore/LogWriter.h"
 
 namespace logstore {

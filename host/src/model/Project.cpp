@@ -1,28 +1,18 @@
 #include "logio/host/Project.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <functional>
 
-#include "host/IETable.h"
-#include "logio/host/MemDataRow.h"
-#include "platform/Module.h"
 #include "platform/Path.h"
-#include "platform/TextFile.h"
 
 CProject g_project;
 CProject g_sysProject;
-CSystemConfig g_systemConfig;
 
 namespace {
 
 constexpr const char* kDatabaseName = "project.db";
 constexpr const char* kFormatVersion = "1";
-constexpr const char* kIETableFile = "IETable.txt";
-constexpr const char* kEventTableFile = "EventTable.txt";
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS ProjectInfo(key TEXT PRIMARY KEY, value TEXT);
@@ -94,22 +84,6 @@ bool ExecSql(sqlite3* db, const char* sql, CString* error) {
     return false;
 }
 
-bool MakeDirectories(const CString& dir) {
-    CString partial;
-    int pos = 0;
-    if (dir.Left(1) == "/") partial = "/";
-    for (CString part = dir.Tokenize("/", pos); pos >= 0; part = dir.Tokenize("/", pos)) {
-        partial = platform::PathJoin(partial, part);
-        if (::mkdir(partial, 0755) != 0 && errno != EEXIST) return false;
-    }
-    return platform::PathIsDirectory(dir);
-}
-
-CString NormaliseFolder(CString dir) {
-    while (dir.GetLength() > 1 && dir[dir.GetLength() - 1] == '/') dir.Delete(dir.GetLength() - 1);
-    return dir;
-}
-
 }  // namespace
 
 CProject::CProject() = default;
@@ -133,8 +107,8 @@ void CProject::Close() {
 
 bool CProject::Create(const CString& dir, CString* error) {
     Close();
-    const CString folder = NormaliseFolder(dir);
-    if (folder.IsEmpty() || !MakeDirectories(folder)) {
+    const CString folder = platform::PathWithoutTrailingSeparator(dir);
+    if (folder.IsEmpty() || !platform::MakeDirectories(folder)) {
         SetError(error, CString::Formatted("无法创建工程目录: %s", folder));
         return false;
     }
@@ -163,7 +137,7 @@ bool CProject::Create(const CString& dir, CString* error) {
 
 bool CProject::Open(const CString& dir, CString* error) {
     Close();
-    const CString folder = NormaliseFolder(dir);
+    const CString folder = platform::PathWithoutTrailingSeparator(dir);
     const CString dbPath = platform::PathJoin(folder, kDatabaseName);
     if (!platform::PathExists(dbPath)) {
         SetError(error, CString::Formatted("不是工程目录: %s", folder));
@@ -378,135 +352,4 @@ bool CProject::RemoveTxtFile(const CString& name) { return m_txtFiles.erase(name
 CProjectTxtFile* CProject::GetProjectTxtFileByName(const CString& name) {
     auto it = m_txtFiles.find(name);
     return it == m_txtFiles.end() ? nullptr : &it->second;
-}
-
-// ---- tables
-
-void CProject::SetTables(const CSystemTables& tables) {
-    m_tables = tables;
-    if (!tables.ies) return;
-    g_memDataType.Clear();
-    for (const IEInfo& ie : tables.ies->All())
-        g_memDataType.SetType(ie.number, static_cast<MemTableFieldTypeEnum>(ie.memType));
-}
-
-bool CProject::LoadTables(const CString& configDir, CString* error) {
-    auto ies = std::make_shared<CIETable>();
-    auto events = std::make_shared<CEventTable>();
-    if (!ies->Load(platform::PathJoin(configDir, kIETableFile), error)) return false;
-    if (!events->Load(platform::PathJoin(configDir, kEventTableFile), error)) return false;
-    SetTables({ies, events});
-    return true;
-}
-
-const CSystemTables& CProject::Tables() const {
-    if (m_tables.ies) return m_tables;
-    if (this != &g_sysProject) return g_sysProject.Tables();
-    // The system tables load on first use from the installed configuration.
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        CString error;
-        if (!g_sysProject.LoadTables(platform::GetConfigDirectory(), &error)) {
-            std::fprintf(stderr, "%s\n", error.GetString());
-            g_sysProject.m_tables = {std::make_shared<CIETable>(), std::make_shared<CEventTable>()};
-        }
-    }
-    return m_tables;
-}
-
-const CIETable* CProject::GetIETable() const { return Tables().ies.get(); }
-const CEventTable* CProject::GetEventTable() const { return Tables().events.get(); }
-
-int CProject::GetIEID(const CString& name) const {
-    const IEInfo* ie = GetIETable()->FindByName(name);
-    return ie ? ie->number : kNoValue;
-}
-
-CString CProject::GetIEName(int number) const {
-    const IEInfo* ie = GetIETable()->FindByNumber(number);
-    return ie ? ie->name : CString();
-}
-
-CString CProject::GetEventName(int number) const {
-    const EventInfo* e = GetEventTable()->FindByNumber(number);
-    return e ? e->name : CString();
-}
-
-int CProject::GetIEMemType(int number) const { return GetIETable()->MemType(number); }
-
-const IEInfo* CProject::GetIEByName(const CString& name) const {
-    return GetIETable()->FindByName(name);
-}
-
-CString CProject::GetIEUnitByIEName(const CString& name) const {
-    const IEInfo* ie = GetIETable()->FindByName(name);
-    return ie ? ie->unit : CString();
-}
-
-bool CProject::GetIEValueRangeByName(const CString& name, double& maxValue,
-                                     double& minValue) const {
-    const IEInfo* ie = GetIETable()->FindByName(name);
-    if (!ie) return false;
-    maxValue = ie->maxValue;
-    minValue = ie->minValue;
-    return true;
-}
-
-// ---- system configuration
-
-CString CSystemConfig::GetFilePath() const {
-    if (const char* p = std::getenv("LOGIO_SYSTEM_CONFIG"); p && *p) return p;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
-        return platform::PathJoin(x, "logio/system.conf");
-    if (const char* h = std::getenv("HOME"); h && *h)
-        return platform::PathJoin(h, ".config/logio/system.conf");
-    return CString();
-}
-
-void CSystemConfig::LoadIfNeeded() {
-    if (m_loaded) return;
-    m_loaded = true;
-    m_recent.clear();
-    platform::CTextFileReader r;
-    if (!r.Open(GetFilePath())) return;
-    CString line;
-    while (r.ReadLine(line) && static_cast<int>(m_recent.size()) < kRecentCount) {
-        if (line.Left(7) == "recent=" && line.GetLength() > 7) m_recent.push_back(line.Mid(7));
-    }
-}
-
-bool CSystemConfig::SaveList() const {
-    const CString path = GetFilePath();
-    if (path.IsEmpty()) return false;
-    MakeDirectories(platform::PathDirectory(path).IsEmpty()
-                        ? CString(".")
-                        : NormaliseFolder(platform::PathDirectory(path)));
-    // Write beside and rename, so a crash keeps the old list.
-    const CString temp = path + ".tmp";
-    platform::CTextFileWriter w;
-    if (!w.Open(temp)) return false;
-    for (const CString& p : m_recent) w.Write("recent=" + p + "\n");
-    if (!w.Close()) return false;
-    return std::rename(temp, path) == 0;
-}
-
-CString CSystemConfig::GetRecentLogFile(int index) {
-    LoadIfNeeded();
-    if (index < 0 || index >= static_cast<int>(m_recent.size())) return CString();
-    return m_recent[static_cast<size_t>(index)];
-}
-
-void CSystemConfig::SetRecentLogFile(const CString& path) {
-    if (path.IsEmpty()) return;
-    LoadIfNeeded();
-    std::erase(m_recent, path);
-    m_recent.push_front(path);
-    while (static_cast<int>(m_recent.size()) > kRecentCount) m_recent.pop_back();
-    SaveList();
-}
-
-void CSystemConfig::RemoveRecentLogFile(const CString& path) {
-    LoadIfNeeded();
-    if (std::erase(m_recent, path)) SaveList();
 }

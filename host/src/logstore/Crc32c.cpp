@@ -1,4 +1,4 @@
-#include "host/logstore/Crc32c.h"
+#include "Crc32c.h"
 
 #include <array>
 #include <cstring>

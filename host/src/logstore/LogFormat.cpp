@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/logstore/Crc32c.h"
+#include "Crc32c.h"
 
 namespace logstore {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "host/logstore/Crc32c.h"
+#include "Crc32c.h"
 #include "host/logstore/RecordCodec.h"
 
 namespace logstore {

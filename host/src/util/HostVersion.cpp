@@ -1,3 +1,3 @@
-#include "host/HostVersion.h"
+#include "host/util/HostVersion.h"
 
 const char* HostVersion() { return "0.1.0"; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/logstore/GeneratorParts.h"
+#include "GeneratorParts.h"
 #include "logio/host/Decode.h"
 
 namespace logstore::gen {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/logstore/Crc32c.h"
+#include "Crc32c.h"
 #include "host/logstore/RecordCodec.h"
 
 namespace logstore {

@@ -9,7 +9,7 @@
 #include <list>
 #include <vector>
 
-#include "host/logstore/Crc32c.h"
+#include "host/src/logstore/Crc32c.h"
 #include "host/logstore/LogFormat.h"
 #include "host/logstore/RecordCodec.h"
 #include "logio/host/DataStore.h"

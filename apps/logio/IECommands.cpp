@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Commands.h"
-#include "host/IETable.h"
+#include "host/tables/IETable.h"
 #include "logio/host/Project.h"
 
 namespace {

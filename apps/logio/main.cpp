@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Commands.h"
-#include "host/HostVersion.h"
+#include "host/util/HostVersion.h"
 #include "logio/facade/Version.h"
 #include "platform/Module.h"
 #include "platform/ui/ConsoleDriver.h"

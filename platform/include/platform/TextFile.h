@@ -1,6 +1,6 @@
 // Line-oriented text files. Reading accepts UTF-8 (with or without BOM) and
-// GBK, and strips the CR of CRLF; writing produces UTF-8 with CRLF lines, as
-// the Windows text-mode files of the original did.
+// GBK, and strips the CR of CRLF; writing produces UTF-8 with CRLF lines, the
+// line end the files' readers on Windows expect.
 #pragma once
 
 #include <cstdio>

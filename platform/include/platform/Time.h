@@ -7,7 +7,8 @@
 
 #include "platform/CString.h"
 
-// The calendar record the original's time functions filled.
+// The calendar record our time functions fill: a date and time of day to the
+// millisecond, with the day of the week.
 struct SYSTEMTIME {
     uint16_t wYear = 0;
     uint16_t wMonth = 0;

@@ -34,21 +34,6 @@ void ReleaseInterrupt() {
     sigaction(SIGINT, &g_previousAction, nullptr);
 }
 
-const char* AnswerWord(int answer) {
-    switch (answer) {
-        case IDOK:
-            return "OK";
-        case IDCANCEL:
-            return "Cancel";
-        case IDYES:
-            return "Yes";
-        case IDNO:
-            return "No";
-        default:
-            return "?";
-    }
-}
-
 }  // namespace
 
 ConsoleDriver::ConsoleDriver(std::FILE* out, int terminal)
@@ -88,8 +73,7 @@ int ConsoleDriver::ShowMessageBox(const MessageBoxRequest& r) {
     if (preset != m_answers.end()) answer = preset->second;
     if (m_barOpen) std::fputc('\n', m_out);
     m_barOpen = false;
-    const char* word = IconWord(r.type);
-    std::fprintf(m_out, "%s%s%s", word, *word ? ": " : "", r.text.GetString());
+    std::fputs(MessageLine(r).GetString(), m_out);
     if (buttons != MB_OK) std::fprintf(m_out, " -> %s", AnswerWord(answer));
     std::fputc('\n', m_out);
     std::fflush(m_out);

@@ -25,21 +25,6 @@ const char* ButtonsWord(UINT buttons) {
     }
 }
 
-const char* AnswerWord(int answer) {
-    switch (answer) {
-        case IDOK:
-            return "OK";
-        case IDCANCEL:
-            return "Cancel";
-        case IDYES:
-            return "Yes";
-        case IDNO:
-            return "No";
-        default:
-            return "?";
-    }
-}
-
 CString IconName(UINT type) {
     const char* word = IconWord(type);
     return *word ? CString(word) : CString("no icon");

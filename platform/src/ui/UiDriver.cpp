@@ -25,17 +25,8 @@ namespace {
 class QuietDriver final : public IUiDriver {
 public:
     int ShowMessageBox(const MessageBoxRequest& r) override {
-        const char* word = IconWord(r.type);
-        std::fprintf(stderr, "%s%s%s\n", word, *word ? ": " : "", r.text.GetString());
-        switch (r.Buttons()) {
-            case MB_OKCANCEL:
-            case MB_YESNOCANCEL:
-                return IDCANCEL;
-            case MB_YESNO:
-                return IDNO;
-            default:
-                return IDOK;
-        }
+        std::fprintf(stderr, "%s\n", MessageLine(r).GetString());
+        return CautiousAnswer(r.Buttons());
     }
     FileDialogAnswer ShowFileDialog(const FileDialogRequest& r) override {
         std::fprintf(stderr, "%s: nobody can answer here, cancelled\n", r.Caption().GetString());
@@ -82,6 +73,26 @@ int CautiousAnswer(UINT buttons) {
         default:
             return IDOK;
     }
+}
+
+const char* AnswerWord(int answer) {
+    switch (answer) {
+        case IDOK:
+            return "OK";
+        case IDCANCEL:
+            return "Cancel";
+        case IDYES:
+            return "Yes";
+        case IDNO:
+            return "No";
+        default:
+            return "?";
+    }
+}
+
+CString MessageLine(const MessageBoxRequest& request) {
+    const char* word = IconWord(request.type);
+    return CString::Formatted("%s%s%s", word, *word ? ": " : "", request.text);
 }
 
 IUiDriver& CurrentDriver() { return g_driver ? *g_driver : g_quiet; }

@@ -95,6 +95,11 @@ IUiDriver& CurrentDriver();
 // The answer of a user who declines a message box with these buttons:
 // Cancel where there is one, else No, else OK.
 int CautiousAnswer(UINT buttons);
+// The word drivers show for an answer: "OK", "Cancel", "Yes", "No", or "?".
+const char* AnswerWord(int answer);
+// A message box as drivers print it: the icon's word, then the text
+// ("error: text"); the text alone without an icon.
+CString MessageLine(const MessageBoxRequest& request);
 
 // Installs a driver (null: the default) and returns the one it replaces.
 IUiDriver* SetCurrentDriver(IUiDriver* driver);

@@ -3,31 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
-#include "LogStoreTestUtil.h"
 #include "host/logstore/LogReader.h"
 #include "host/logstore/LogWriter.h"
 #include "host/logstore/RecordCodec.h"
 #include "logio/host/Decode.h"
+#include "testsupport/Files.h"
+#include "testsupport/LogFiles.h"
+#include "testsupport/LogRecords.h"
+#include "testsupport/TempFiles.h"
 
 using namespace logstore;
-using namespace logstore_test;
+using namespace testsupport;
 
 namespace {
-
-std::vector<unsigned char> ReadBytes(const CString& path) {
-    std::ifstream in(path.GetString(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const CString& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path.GetString(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 // A log of count records whose sequence numbers are 0 .. count - 1; returns
 // the file offset of each frame.
@@ -50,20 +40,10 @@ std::vector<size_t> WriteNumbered(const CString& path, int count) {
     return offsets;
 }
 
-std::vector<int> ReadSeqNos(const CString& path, uint64_t* skipped = nullptr) {
-    CLogReader reader;
-    std::vector<int> seq;
-    if (!reader.Open(path)) return seq;
-    CTestdataBase r;
-    while (reader.Next(r)) seq.push_back(r.m_nSequenceNumber);
-    if (skipped) *skipped = reader.Skipped();
-    return seq;
-}
-
 class LogStoreTest : public ::testing::Test {
 protected:
-    void TearDown() override { std::remove(path.GetString()); }
-    CString path = TempPath(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempDir dir{"logstore"};
+    CString path = dir.Path("test.log");
 };
 
 }  // namespace
@@ -175,7 +155,7 @@ TEST_F(LogStoreTest, DamagedRecordsAreSkippedAndCounted) {
     std::memset(&bytes[offsets[7]], 0, 4);       // sync word of record 7
     WriteBytes(path, bytes);
     uint64_t skipped = 0;
-    EXPECT_EQ(ReadSeqNos(path, &skipped), (std::vector<int>{0, 1, 3, 4, 6, 8, 9}));
+    EXPECT_EQ(SeqNos(path, &skipped), (std::vector<int>{0, 1, 3, 4, 6, 8, 9}));
     EXPECT_EQ(skipped, 3u);
 }
 
@@ -187,7 +167,7 @@ TEST_F(LogStoreTest, TruncatedAndPaddedLogsKeepTheirIntactRecords) {
     // Cut in the middle of the last record, and inside its frame head.
     for (size_t cut : {offsets[4] + kFrameHead + 3, offsets[4] + 6}) {
         WriteBytes(path, std::vector<unsigned char>(bytes.begin(), bytes.begin() + cut));
-        EXPECT_EQ(ReadSeqNos(path, &skipped), (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(SeqNos(path, &skipped), (std::vector<int>{0, 1, 2, 3}));
         EXPECT_EQ(skipped, 1u);
     }
 
@@ -197,7 +177,7 @@ TEST_F(LogStoreTest, TruncatedAndPaddedLogsKeepTheirIntactRecords) {
     padded.insert(padded.end(), bytes.begin() + offsets[3], bytes.end());
     padded.insert(padded.end(), {1, 2, 3});
     WriteBytes(path, padded);
-    EXPECT_EQ(ReadSeqNos(path, &skipped), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(SeqNos(path, &skipped), (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(skipped, 2u);
 
     std::vector<unsigned char> last;
@@ -217,7 +197,7 @@ TEST_F(LogStoreTest, AFrameThatChecksButDoesNotReadIsSkipped) {
     ASSERT_TRUE(writer.Write(r));
     ASSERT_TRUE(writer.Close());
     uint64_t skipped = 0;
-    EXPECT_EQ(ReadSeqNos(path, &skipped), (std::vector<int>{42}));
+    EXPECT_EQ(SeqNos(path, &skipped), (std::vector<int>{42}));
     EXPECT_EQ(skipped, 1u);
 }
 
@@ -272,7 +252,7 @@ TEST_F(LogStoreTest, RecordsBeyondTheStoresLimitsAreRefused) {
     r.m_nSequenceNumber = 3;
     EXPECT_TRUE(writer.Write(r));
     ASSERT_TRUE(writer.Close());
-    EXPECT_EQ(ReadSeqNos(path), (std::vector<int>{3}));
+    EXPECT_EQ(SeqNos(path), (std::vector<int>{3}));
 }
 
 TEST(RecordTest, BlocksAreOwnedAndReusedAcrossClear) {

@@ -1,2 +1,0 @@
-project_bench(fileio bench_fileio.cpp)
-target_link_libraries(bench_fileio PRIVATE fileio)

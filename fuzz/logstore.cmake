@@ -1,2 +1,0 @@
-project_fuzz(logstore fuzz_logstore.cpp)
-target_link_libraries(fuzz_logstore PRIVATE host)

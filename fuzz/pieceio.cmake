@@ -1,2 +1,0 @@
-project_fuzz(pieceio fuzz_pieceio.cpp)
-target_link_libraries(fuzz_pieceio PRIVATE pieceio_core grade)

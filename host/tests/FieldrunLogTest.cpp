@@ -2,70 +2,35 @@
 // them into streams, their time range, cutting and merging them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
-#include "LogStoreTestUtil.h"
 #include "host/logstore/LogGenerator.h"
 #include "host/logstore/LogReader.h"
-#include "host/logstore/LogWriter.h"
 #include "logio/facade/Importer.h"
 #include "logio/host/ImportFieldrunLog.h"
 #include "logio/host/Project.h"
 #include "logio/host/StreamManager.h"
 #include "platform/Path.h"
+#include "testsupport/Environment.h"
+#include "testsupport/LogFiles.h"
+#include "testsupport/TempFiles.h"
 
 using namespace logstore;
-using namespace logstore_test;
+using namespace testsupport;
 
 namespace {
 
-uint32_t Ms(int h, int m, int s) { return ((h * 60u + m) * 60u + s) * 1000u; }
-
-void WriteLog(const CString& path, uint8_t kind, const std::vector<uint32_t>& times) {
-    LogHeader h;
-    h.kind = kind;
-    h.year = 2024, h.month = 3, h.day = 5;
-    CLogWriter writer;
-    ASSERT_TRUE(writer.Create(path, h));
-    for (size_t i = 0; i < times.size(); ++i) {
-        CTestdataBase r;
-        r.m_nRecordType = RECORD_TEST;
-        r.m_nUENo = 1;
-        r.m_nSequenceNumber = static_cast<int32_t>(i);
-        r.m_RecordTime = sys_time::FromMilliseconds(times[i]);
-        ASSERT_TRUE(writer.Write(r));
-    }
-    ASSERT_TRUE(writer.Close());
-}
-
-std::vector<int> SeqNos(const CString& path) {
-    CLogReader reader;
-    std::vector<int> seq;
-    if (!reader.Open(path)) return seq;
-    CTestdataBase r;
-    while (reader.Next(r)) seq.push_back(r.m_nSequenceNumber);
-    return seq;
-}
-
 class FieldrunLogTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-        ASSERT_TRUE(g_sysProject.LoadTables(LOGSTORE_TEST_CONFIG));
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(g_sysProject.LoadTables(LOGSTORE_TEST_CONFIG)); }
     void TearDown() override {
         CStreamManagerCreator::CreateStreamManager()->Clear();
         CCSLogImportWrap::SetImpSetting({});
-        for (const auto& p : made) std::remove(p.GetString());
     }
-    CString Path(const char* name) {
-        made.push_back(TempPath(name));
-        return made.back();
-    }
+    CString Path(const char* name) const { return dir.Path(name); }
     CString Generated(const char* name, uint8_t kind, uint64_t records) {
         LogGenOptions o;
         o.records = records;
@@ -74,7 +39,8 @@ protected:
         EXPECT_TRUE(GenerateLog(path, o));
         return path;
     }
-    std::vector<CString> made;
+    ScopedTimeZone zone{"Asia/Shanghai"};
+    TempDir dir{"fieldrun"};
 };
 
 }  // namespace
@@ -155,8 +121,8 @@ TEST_F(FieldrunLogTest, TheSelectionLimitsTheIEs) {
 
 TEST_F(FieldrunLogTest, BeginAndEndTimesCutAndMerge) {
     const CString a = Path("a.log"), b = Path("b.log"), out = Path("out.log");
-    WriteLog(a, LOG_KIND_CS, {Ms(23, 59, 50), Ms(23, 59, 59), Ms(0, 0, 7)});
-    WriteLog(b, LOG_KIND_CS, {Ms(8, 0, 0)});
+    WriteLog(a, LogHeaderOf(160, 1, LOG_KIND_CS), {Ms(23, 59, 50), Ms(23, 59, 59), Ms(0, 0, 7)});
+    WriteLog(b, LogHeaderOf(160, 1, LOG_KIND_CS), {Ms(8, 0, 0)});
     SYSTEMTIME begin, end;
     ASSERT_TRUE(CCSLogImportWrap::GetBeginEndTime(a, begin, end));
     EXPECT_EQ(begin.wDay * 10000 + begin.wHour * 100 + begin.wMinute, 52359);

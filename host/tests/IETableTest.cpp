@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/TextFile.h"
+#include "testsupport/TempFiles.h"
 
 namespace {
 
@@ -103,7 +104,8 @@ TEST(IETableTest, RejectsBadFilesNamingTheLine) {
 }
 
 TEST(IETableTest, LoadsFilesAndReportsMissingOnes) {
-    const CString path = CString::Formatted("/tmp/host_ietable_%d.txt", ::getpid());
+    const testsupport::TempFile file("ietable.txt");
+    const CString path = file.path();
     ASSERT_TRUE(platform::WriteTextFile(path,
                                         "\xEF\xBB\xBF"
                                         "2 RecordTime 5 s - - Independent/A\r\n"));

@@ -2,86 +2,35 @@
 // logs and cutting a time range out of a log.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <vector>
 
-#include "LogStoreTestUtil.h"
 #include "host/logstore/LogReader.h"
-#include "host/logstore/LogWriter.h"
 #include "logio/host/DataStore.h"
 #include "platform/Path.h"
 #include "platform/Time.h"
+#include "testsupport/Environment.h"
+#include "testsupport/Files.h"
+#include "testsupport/LogFiles.h"
+#include "testsupport/TempFiles.h"
 
 using namespace logstore;
-using namespace logstore_test;
+using namespace testsupport;
 
 namespace {
 
-uint32_t Ms(int h, int m, int s, int ms = 0) { return ((h * 60u + m) * 60u + s) * 1000u + ms; }
-
-// A log whose records carry the given times; sequence numbers count from first.
-void WriteLog(const CString& path, const LogHeader& header, const std::vector<uint32_t>& times,
-              int first = 0) {
-    CLogWriter writer;
-    ASSERT_TRUE(writer.Create(path, header));
-    for (size_t i = 0; i < times.size(); ++i) {
-        CTestdataBase r;
-        r.m_nRecordType = RECORD_TEST;
-        r.m_nUENo = 1;
-        r.m_RecordTime = sys_time::FromMilliseconds(times[i]);
-        r.m_nSequenceNumber = static_cast<int32_t>(first + i);
-        r.Attach(r.m_pSCellPara)->nUARFCN = 10055;
-        ASSERT_TRUE(writer.Write(r));
-    }
-    ASSERT_TRUE(writer.Close());
-}
-
-std::vector<int> SeqNos(const CString& path) {
-    CLogReader reader;
-    std::vector<int> seq;
-    if (!reader.Open(path)) return seq;
-    CTestdataBase r;
-    while (reader.Next(r)) seq.push_back(r.m_nSequenceNumber);
-    return seq;
-}
-
-bool Exists(const CString& path) { return platform::PathExists(path); }
-
-LogHeader Header(uint32_t version, int testType, uint8_t kind = LOG_KIND_STORED) {
-    LogHeader h;
-    h.version = version;
-    h.testType = testType;
-    h.year = 2024;
-    h.month = 3;
-    h.day = 5;
-    h.handsetType = 7;
-    h.kind = kind;
-    return h;
-}
-
 class LogFileManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-    }
-    void TearDown() override {
-        for (const auto& p : made) std::remove(p.GetString());
-    }
-    CString Path(const char* name) {
-        made.push_back(TempPath(name));
-        return made.back();
-    }
-    std::vector<CString> made;
+    CString Path(const char* name) const { return dir.Path(name); }
+    ScopedTimeZone zone{"Asia/Shanghai"};
+    TempDir dir{"logfiles"};
 };
 
 }  // namespace
 
 TEST_F(LogFileManagerTest, OpensReadsAndTellsItsRange) {
     const CString path = Path("a.log");
-    WriteLog(path, Header(150, 2), {Ms(9, 0, 0, 250), Ms(9, 30, 0), Ms(10, 15, 7, 5)});
+    WriteLog(path, LogHeaderOf(150, 2), {Ms(9, 0, 0, 250), Ms(9, 30, 0), Ms(10, 15, 7, 5)});
 
     CLogFileManager store;
     EXPECT_EQ(store.GetLogFileVersion(), -255);
@@ -118,11 +67,11 @@ TEST_F(LogFileManagerTest, OpensReadsAndTellsItsRange) {
 
 TEST_F(LogFileManagerTest, RefusesWhatItCannotRead) {
     const CString cs = Path("cs.log");
-    WriteLog(cs, Header(150, 1, LOG_KIND_CS), {Ms(9, 0, 0)});
+    WriteLog(cs, LogHeaderOf(150, 1, LOG_KIND_CS), {Ms(9, 0, 0)});
     const CString text = Path("text.log");
-    std::ofstream(text.GetString()) << "not a log\n";
+    WriteFile(text, "not a log\n");
     const CString good = Path("good.log");
-    WriteLog(good, Header(160, 1), {});
+    WriteLog(good, LogHeaderOf(160, 1));
 
     CLogFileManager store;
     const CString dir = platform::PathDirectory(good);
@@ -146,11 +95,11 @@ TEST_F(LogFileManagerTest, RefusesWhatItCannotRead) {
 TEST_F(LogFileManagerTest, MergeResultCodes) {
     const CString a = Path("a.log"), b = Path("b.log"), old = Path("old.log"),
                   indoor = Path("indoor.log"), text = Path("text.log"), out = Path("out.log");
-    WriteLog(a, Header(140, 1), {Ms(9, 0, 0), Ms(9, 0, 1)}, 0);
-    WriteLog(b, Header(160, 1), {Ms(11, 0, 0)}, 10);
-    WriteLog(old, Header(130, 1), {Ms(8, 0, 0)}, 20);
-    WriteLog(indoor, Header(160, 2), {Ms(8, 0, 0)}, 30);
-    std::ofstream(text.GetString()) << "not a log\n";
+    WriteLog(a, LogHeaderOf(140, 1), {Ms(9, 0, 0), Ms(9, 0, 1)}, 0);
+    WriteLog(b, LogHeaderOf(160, 1), {Ms(11, 0, 0)}, 10);
+    WriteLog(old, LogHeaderOf(130, 1), {Ms(8, 0, 0)}, 20);
+    WriteLog(indoor, LogHeaderOf(160, 2), {Ms(8, 0, 0)}, 30);
+    WriteFile(text, "not a log\n");
     CLogFileManager store;
 
     struct Case {
@@ -173,7 +122,7 @@ TEST_F(LogFileManagerTest, MergeResultCodes) {
         std::remove(out.GetString());
         EXPECT_EQ(store.MergeFile(c.files, out, c.mode), c.result) << c.what;
         EXPECT_EQ(SeqNos(out), c.merged) << c.what;
-        EXPECT_EQ(Exists(out), !c.merged.empty()) << c.what;
+        EXPECT_EQ(FileExists(out), !c.merged.empty()) << c.what;
     }
 
     // The merged log is version 600 of the first log's test type and date,
@@ -198,8 +147,8 @@ TEST_F(LogFileManagerTest, MergeResultCodes) {
 
 TEST_F(LogFileManagerTest, MergeRefusesALogWithDamagedRecords) {
     const CString a = Path("a.log"), b = Path("b.log"), out = Path("out.log");
-    WriteLog(a, Header(140, 1), {Ms(9, 0, 0)});
-    WriteLog(b, Header(140, 1), {Ms(9, 0, 1), Ms(9, 0, 2)});
+    WriteLog(a, LogHeaderOf(140, 1), {Ms(9, 0, 0)});
+    WriteLog(b, LogHeaderOf(140, 1), {Ms(9, 0, 1), Ms(9, 0, 2)});
     {
         std::fstream f(b.GetString(), std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(kHeaderSize + kFrameHead + 20);
@@ -207,12 +156,12 @@ TEST_F(LogFileManagerTest, MergeRefusesALogWithDamagedRecords) {
     }
     CLogFileManager store;
     EXPECT_EQ(store.MergeFile({a, b}, out, 1), MERGE_DAMAGED);
-    EXPECT_FALSE(Exists(out));
+    EXPECT_FALSE(FileExists(out));
 }
 
 TEST_F(LogFileManagerTest, ExtractTakesTheRecordsOfItsRange) {
     const CString src = Path("src.log"), cut = Path("cut.log");
-    WriteLog(src, Header(160, 2),
+    WriteLog(src, LogHeaderOf(160, 2),
              {Ms(10, 0, 0), Ms(10, 0, 30, 500), Ms(10, 1, 0, 999), Ms(10, 1, 1), Ms(10, 2, 0)});
     int64_t start = 0, end = 0;
     ASSERT_TRUE(platform::LocalTimeToSeconds(2024, 3, 5, 10, 0, 30, start));
@@ -236,13 +185,13 @@ TEST_F(LogFileManagerTest, ExtractTakesTheRecordsOfItsRange) {
     EXPECT_EQ(store.ExtractLogFile(src, start, end, platform::PathDirectory(src),
                                    platform::PathFileName(src)),
               0);  // never onto its source
-    EXPECT_FALSE(Exists(cut));
+    EXPECT_FALSE(FileExists(cut));
     EXPECT_EQ(SeqNos(src).size(), 5u);
 }
 
 TEST_F(LogFileManagerTest, ExtractFollowsALogPastMidnight) {
     const CString src = Path("night.log"), cut = Path("cut.log");
-    WriteLog(src, Header(160, 1), {Ms(23, 59, 58), Ms(0, 0, 2), Ms(0, 0, 9)});
+    WriteLog(src, LogHeaderOf(160, 1), {Ms(23, 59, 58), Ms(0, 0, 2), Ms(0, 0, 9)});
     int64_t start = 0, end = 0;
     ASSERT_TRUE(platform::LocalTimeToSeconds(2024, 3, 6, 0, 0, 0, start));
     ASSERT_TRUE(platform::LocalTimeToSeconds(2024, 3, 6, 0, 0, 5, end));

@@ -2,37 +2,25 @@
 // kind of record the importer meets; the summary of a log.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <vector>
 
-#include "LogStoreTestUtil.h"
 #include "host/logstore/LogGenerator.h"
 #include "host/logstore/LogReader.h"
 #include "host/logstore/LogSummary.h"
 #include "logio/host/Decode.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFiles.h"
 
 using namespace logstore;
-using namespace logstore_test;
+using namespace testsupport;
 
 namespace {
 
-std::vector<char> Bytes(const CString& path) {
-    std::ifstream in(path.GetString(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class LogGeneratorTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const auto& p : made) std::remove(p.GetString());
-    }
-    CString Path(const char* name) {
-        made.push_back(TempPath(name));
-        return made.back();
-    }
-    std::vector<CString> made;
+    CString Path(const char* name) const { return dir.Path(name); }
+    TempDir dir{"loggen"};
 };
 
 }  // namespace
@@ -46,10 +34,10 @@ TEST_F(LogGeneratorTest, TheSameOptionsGiveTheSameLog) {
     ASSERT_TRUE(GenerateLog(b, o));
     o.seed = 43;
     ASSERT_TRUE(GenerateLog(c, o));
-    const auto bytesA = Bytes(a);
+    const auto bytesA = ReadBytes(a);
     EXPECT_GT(bytesA.size(), 100000u);
-    EXPECT_EQ(bytesA, Bytes(b));
-    EXPECT_NE(bytesA, Bytes(c));
+    EXPECT_EQ(bytesA, ReadBytes(b));
+    EXPECT_NE(bytesA, ReadBytes(c));
 }
 
 TEST_F(LogGeneratorTest, ALogHoldsEveryKindOfRecord) {

@@ -1,15 +1,12 @@
 // CMarkupMSXML: navigation, building and saving, reading in every encoding.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "logio/host/MarkupMSXML.h"
 #include "platform/Encoding.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFiles.h"
 
 namespace {
 
@@ -37,21 +34,6 @@ const char* const kTree = R"(<?xml version="1.0" encoding="UTF-8"?>
   <Events type="ORRERYEVENTSROOT"><Event1/></Events>
 </Orrery>
 )";
-
-std::string TempPath(const char* name) {
-    return "/tmp/markup_test_" + std::to_string(::getpid()) + "_" + name;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Every element below the current level, depth first, through FindElem,
 // IntoElem and OutOfElem only: "tag(type)" indented by depth.
@@ -141,7 +123,8 @@ TEST(Markup, FindsByNameAmongSiblingsAndChildren) {
 }
 
 TEST(Markup, TemplateRoundTripThroughAFile) {
-    const std::string path = TempPath("template.xml");
+    const testsupport::TempFile file("template.xml");
+    const std::string& path = file.path();
     {
         CMarkupMSXML xml;
         ASSERT_TRUE(xml.AddElem("IMPSETTING"));
@@ -153,7 +136,7 @@ TEST(Markup, TemplateRoundTripThroughAFile) {
         ASSERT_TRUE(xml.OutOfElem());
         ASSERT_TRUE(xml.Save(path.c_str())) << xml.GetError();
     }
-    EXPECT_EQ(ReadBytes(path).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    EXPECT_EQ(testsupport::ReadFile(path).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
 
     CMarkupMSXML xml;
     ASSERT_TRUE(xml.Load(path.c_str())) << xml.GetError();
@@ -241,15 +224,15 @@ TEST(Markup, ReadsEveryDeclaredEncoding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = TempPath("enc.xml");
-        WriteBytes(path, c.bytes);
+        const testsupport::TempFile file("enc.xml");
+        const std::string& path = file.path();
+        testsupport::WriteFile(path, c.bytes);
         CMarkupMSXML xml;
         ASSERT_TRUE(xml.Load(path.c_str())) << xml.GetError();
         ASSERT_TRUE(xml.FindElem());
         EXPECT_EQ(xml.GetTagName(), "树");
         EXPECT_EQ(xml.GetAttrib("名"), "参数");
         EXPECT_EQ(xml.GetData(), "中文 text");
-        std::remove(path.c_str());
     }
 
     CMarkupMSXML xml;
@@ -279,7 +262,8 @@ TEST(Markup, RefusesWhatIsNotOneWellFormedDocument) {
     EXPECT_TRUE(xml.SetDoc(
         "<?xml version=\"1.0\"?>\n<!DOCTYPE a>\n<!-- c --><?pi x?>\n<a/>\n  <!-- d -->\n"))
         << xml.GetError();
-    EXPECT_FALSE(xml.Load(TempPath("missing.xml").c_str()));
+    const testsupport::TempDir tmp("markup");
+    EXPECT_FALSE(xml.Load(tmp.Path("missing.xml").c_str()));
     EXPECT_FALSE(xml.GetError().IsEmpty());
 }
 
@@ -296,23 +280,23 @@ TEST(Markup, TextsAreAlwaysValidUtf8) {
 
 TEST(Markup, SaveNeverLeavesHalfAFile) {
     CMarkupMSXML empty;
-    const std::string path = TempPath("save.xml");
+    const testsupport::TempDir tmp("markup");
+    const std::string path = tmp.Path("save.xml");
     EXPECT_FALSE(empty.Save(path.c_str()));
-    EXPECT_FALSE(std::ifstream(path).good());
+    EXPECT_FALSE(testsupport::FileExists(path));
 
     CMarkupMSXML xml;
     ASSERT_TRUE(xml.AddElem("root"));
-    const std::string dir = TempPath("no_such_dir");
+    const std::string dir = tmp.Path("no_such_dir");
     EXPECT_FALSE(xml.Save((dir + "/out.xml").c_str()));
     EXPECT_FALSE(xml.GetError().IsEmpty());
 
     // Overwriting keeps the old file until the new one is complete.
-    WriteBytes(path, "<old/>");
+    testsupport::WriteFile(path, "<old/>");
     ASSERT_TRUE(xml.Save(path.c_str()));
     CMarkupMSXML back;
     ASSERT_TRUE(back.Load(path.c_str()));
     ASSERT_TRUE(back.FindElem("root"));
-    std::remove(path.c_str());
 }
 
 }  // namespace

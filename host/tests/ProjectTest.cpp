@@ -1,20 +1,19 @@
 #include "logio/host/Project.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <filesystem>
 
 #include "host/tables/IETable.h"
 #include "logio/host/Factory.h"
 #include "logio/host/MemDataRow.h"
+#include "testsupport/Environment.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFiles.h"
+
+using testsupport::TempDir;
 
 namespace {
-CString TempDir(const char* name) {
-    const CString dir = CString::Formatted("/tmp/host_project_%d_%s", ::getpid(), name);
-    std::system(CString::Formatted("rm -rf '%s'", dir));
-    return dir;
-}
 
 CProjectLogfile SampleLog() {
     CProjectStream s1, s2;
@@ -35,7 +34,8 @@ CProjectLogfile SampleLog() {
 }  // namespace
 
 TEST(ProjectTest, EveryRecordSurvivesSaveAndReopen) {
-    const CString dir = TempDir("roundtrip");
+    const TempDir tmp("project");
+    const CString dir = tmp.Path("roundtrip");
     CString error;
     {
         CProject p;
@@ -98,7 +98,6 @@ TEST(ProjectTest, EveryRecordSurvivesSaveAndReopen) {
     CProject r;
     ASSERT_TRUE(r.Open(dir, &error));
     EXPECT_TRUE(r.GetNTLog().GetLogFiles().empty());
-    std::system(CString::Formatted("rm -rf '%s'", dir));
 }
 
 TEST(ProjectTest, BinningDescriptionsFollowTheirOwnObject) {
@@ -120,16 +119,17 @@ TEST(ProjectTest, RefusesWhatIsNotAProject) {
     CProject p;
     EXPECT_FALSE(p.Open("/nonexistent/project", &error));
     EXPECT_NE(error.Find("/nonexistent/project"), -1);
-    const CString dir = TempDir("notdb");
-    std::system(CString::Formatted("mkdir -p '%s' && echo garbage > '%s/project.db'", dir, dir));
+    const TempDir tmp("project");
+    const CString dir = tmp.Path("notdb");
+    ASSERT_TRUE(std::filesystem::create_directory(dir.str()));
+    ASSERT_TRUE(testsupport::WriteFile(dir + "/project.db", "garbage\n"));
     EXPECT_FALSE(p.Open(dir, &error));
     EXPECT_FALSE(p.IsOpen());
     EXPECT_FALSE(p.Save(&error));
-    const CString made = TempDir("twice");
+    const CString made = tmp.Path("twice");
     EXPECT_TRUE(p.Create(made, &error));
     CProject q;
     EXPECT_FALSE(q.Create(made, &error));  // never overwrites a project
-    std::system(CString::Formatted("rm -rf '%s' '%s'", dir, made));
 }
 
 TEST(ProjectTest, TableQueriesAndMapper) {
@@ -156,7 +156,8 @@ TEST(ProjectTest, TableQueriesAndMapper) {
     EXPECT_EQ(mn, -180);
     EXPECT_FALSE(p.GetIEValueRangeByName("Nothing", mx, mn));
 
-    const CString dir = TempDir("mapper");
+    const TempDir tmp("project");
+    const CString dir = tmp.Path("mapper");
     CString error;
     IDBMapper* mapper = CFactory::Instance()->CreateDBMapper();
     double lon, lat;
@@ -166,12 +167,11 @@ TEST(ProjectTest, TableQueriesAndMapper) {
     EXPECT_FALSE(mapper->HasTable("NoSuchTable"));
     ASSERT_NE(g_project.GetDatabase(), nullptr);
     g_project.Close();
-    std::system(CString::Formatted("rm -rf '%s'", dir));
 }
 
 TEST(SystemConfigTest, RecentLogsPersistAcrossRuns) {
-    const CString file = CString::Formatted("/tmp/host_sysconf_%d/system.conf", ::getpid());
-    ::setenv("LOGIO_SYSTEM_CONFIG", file, 1);
+    const TempDir tmp("sysconf");
+    const testsupport::ScopedEnv config("LOGIO_SYSTEM_CONFIG", tmp.Path("logio/system.conf"));
     CSystemConfig a;
     EXPECT_EQ(a.GetRecentLogFile(0), "");
     a.SetRecentLogFile("/data/1.log");
@@ -187,6 +187,4 @@ TEST(SystemConfigTest, RecentLogsPersistAcrossRuns) {
     EXPECT_EQ(c.GetRecentLogFile(0), "/d/14.log");
     EXPECT_EQ(c.GetRecentLogFile(CSystemConfig::kRecentCount - 1), "/d/5.log");
     EXPECT_EQ(c.GetRecentLogFile(CSystemConfig::kRecentCount), "");
-    ::unsetenv("LOGIO_SYSTEM_CONFIG");
-    std::system(CString::Formatted("rm -rf /tmp/host_sysconf_%d", ::getpid()));
 }

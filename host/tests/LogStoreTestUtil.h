@@ -23,6 +23,17 @@ class Filler {
 public:
     explicit Filler(uint64_t seed) : m_rng(seed) {}
 
+    // Fields as a block's Visit names them.
+    template <class T>
+    void operator()(const char*, T& value) {
+        (*this)(value);
+    }
+    template <class L>
+    void List(const char*, L& items, size_t max) {
+        items.resize(m_rng() % (max < 6 ? max + 1 : 6));
+        for (auto& item : items) (*this)(item);
+    }
+
     template <class T>
     requires std::is_arithmetic_v<T>
     void operator()(T& value) {
@@ -44,11 +55,6 @@ public:
              !std::is_same_v<T, std::string>) void
     operator()(T& item) {
         item.Visit(*this);
-    }
-    template <class L>
-    void List(L& items, size_t max) {
-        items.resize(m_rng() % (max < 6 ? max + 1 : 6));
-        for (auto& item : items) (*this)(item);
     }
     uint64_t Next() { return m_rng(); }
 

@@ -38,7 +38,8 @@ public:
     uint8_t n32265 = 255;  // extended
     template <class V>
     void Visit(V& v) {
-        v(n31706), v(n31701), v(n31705), v(nRxLevFull), v(n31719), v(n31712), v(n32265);
+        v("n31706", n31706), v("n31701", n31701), v("n31705", n31705), v("nRxLevFull", nRxLevFull),
+            v("n31719", n31719), v("n31712", n31712), v("n32265", n32265);
     }
     bool operator==(const CIE_GSM_SCell_Radio_Info&) const = default;
 };
@@ -50,7 +51,7 @@ public:
     uint8_t n31717 = 255;
     template <class V>
     void Visit(V& v) {
-        v(n31717);
+        v("n31717", n31717);
     }
     bool operator==(const CIE_GSM_SCell_DSC&) const = default;
 };
@@ -66,7 +67,8 @@ public:
     int16_t nCriterion[3] = {32767, 32767, 32767};  // 32075, 32244, 32245
     template <class V>
     void Visit(V& v) {
-        v(nSelector), v(n32078), v(n31707), v(n32074), v(nCriterion);
+        v("nSelector", nSelector), v("n32078", n32078), v("n31707", n31707), v("n32074", n32074),
+            v("nCriterion", nCriterion);
     }
     bool operator==(const CIE_GSM_SCell_Resel_Sys_Info&) const = default;
 };
@@ -78,7 +80,7 @@ public:
     uint16_t n31736 = 65535;
     template <class V>
     void Visit(V& v) {
-        v(n31736);
+        v("n31736", n31736);
     }
     bool operator==(const CIE_GSM_MS_Muti_Slot_Class&) const = default;
 };
@@ -98,8 +100,9 @@ struct GSMNCell_st {
     int8_t nRxLevAccessMin = 0;  // "NborRxLevAccessMin" 32258 + i
     template <class V>
     void Visit(V& v) {
-        v(nBCCH), v(nBSIC), v(nCI), v(nLAC), v(nRxLev), v(nC1), v(nSelector), v(nC2), v(nC31);
-        v(nC32), v(nRxLevAccessMin);
+        v("nBCCH", nBCCH), v("nBSIC", nBSIC), v("nCI", nCI), v("nLAC", nLAC), v("nRxLev", nRxLev),
+            v("nC1", nC1), v("nSelector", nSelector), v("nC2", nC2), v("nC31", nC31);
+        v("nC32", nC32), v("nRxLevAccessMin", nRxLevAccessMin);
     }
     bool operator==(const GSMNCell_st&) const = default;
 };
@@ -115,7 +118,8 @@ public:
     uint8_t n31720 = 255;
     template <class V>
     void Visit(V& v) {
-        v(nKind), v.List(vCells, 64), v(n31721), v(n31722), v(n31720);
+        v("nKind", nKind), v.List("vCells", vCells, 64), v("n31721", n31721), v("n31722", n31722),
+            v("n31720", n31720);
     }
     bool operator==(const CIE_GSM_NCell_Info&) const = default;
 };
@@ -127,7 +131,7 @@ public:
     uint8_t n32202 = 255;
     template <class V>
     void Visit(V& v) {
-        v(n32202);
+        v("n32202", n32202);
     }
     bool operator==(const CIE_GSM_MS_Class&) const = default;
 };
@@ -146,8 +150,9 @@ public:
     uint8_t n31731 = 255;
     template <class V>
     void Visit(V& v) {
-        v(nBand), v(n31724), v(nChannelKind), v(nChannel), v.List(vHoppingChannels, 128);
-        v(n31730), v(n31731);
+        v("nBand", nBand), v("n31724", n31724), v("nChannelKind", nChannelKind),
+            v("nChannel", nChannel), v.List("vHoppingChannels", vHoppingChannels, 128);
+        v("n31730", n31730), v("n31731", n31731);
     }
     bool operator==(const CIE_GSM_Ded_CH_Info&) const = default;
 };
@@ -160,7 +165,7 @@ public:
     uint8_t nValue[8] = {255, 255, 255, 255, 255, 255, 255, 255};
     template <class V>
     void Visit(V& v) {
-        v(nValue);
+        v("nValue", nValue);
     }
     bool operator==(const CIE_GSM_Ded_Meas_Info&) const = default;
 };
@@ -173,7 +178,7 @@ public:
     uint16_t nSecond = 65535;
     template <class V>
     void Visit(V& v) {
-        v(nFirst), v(nSecond);
+        v("nFirst", nFirst), v("nSecond", nSecond);
     }
     bool operator==(const CIE_GSM_SCell_Ch_Radio_Link_Counter&) const = default;
 };
@@ -185,7 +190,7 @@ public:
     int8_t n31718 = -1;
     template <class V>
     void Visit(V& v) {
-        v(n31718);
+        v("n31718", n31718);
     }
     bool operator==(const CIE_GSM_RAT_Indicate&) const = default;
 };
@@ -199,7 +204,7 @@ public:
     int32_t n32199 = -1;
     template <class V>
     void Visit(V& v) {
-        v(n32195), v(n32196), v(n32199);
+        v("n32195", n32195), v("n32196", n32196), v("n32199", n32199);
     }
     bool operator==(const CIE_GSM_RLC_GPRS_Qos_Info&) const = default;
 };
@@ -213,7 +218,7 @@ public:
     uint8_t n32189 = 255;
     template <class V>
     void Visit(V& v) {
-        v(n32193), v(n32194), v(n32189);
+        v("n32193", n32193), v("n32194", n32194), v("n32189", n32189);
     }
     bool operator==(const CIE_GSM_LLC_GPRS_Qos_Info&) const = default;
 };
@@ -226,7 +231,7 @@ public:
     uint16_t nSuccesses = 0;
     template <class V>
     void Visit(V& v) {
-        v(nAttempts), v(nSuccesses);
+        v("nAttempts", nAttempts), v("nSuccesses", nSuccesses);
     }
     bool operator==(const CIE_GSM_HO_Num&) const = default;
 };
@@ -244,7 +249,8 @@ public:
     int32_t nBSIC = -1;
     template <class V>
     void Visit(V& v) {
-        v(nMCC), v(nMNC), v(nLAC), v(nCI), v(nBCCH), v(nBSIC);
+        v("nMCC", nMCC), v("nMNC", nMNC), v("nLAC", nLAC), v("nCI", nCI), v("nBCCH", nBCCH),
+            v("nBSIC", nBSIC);
     }
     bool operator==(const CIE_GSM_SCell_Sys_Info&) const = default;
 };
@@ -256,7 +262,7 @@ struct GSMNCellMeas_st {
     int32_t nSecond = -999;
     template <class V>
     void Visit(V& v) {
-        v(nFirst), v(nSecond);
+        v("nFirst", nFirst), v("nSecond", nSecond);
     }
     bool operator==(const GSMNCellMeas_st&) const = default;
 };
@@ -267,7 +273,7 @@ public:
     std::vector<GSMNCellMeas_st> vEntries;
     template <class V>
     void Visit(V& v) {
-        v.List(vEntries, 64);
+        v.List("vEntries", vEntries, 64);
     }
     bool operator==(const CIE_GSM_NCell_Meas_List&) const = default;
 };
@@ -290,7 +296,8 @@ public:
     std::string str32220;
     template <class V>
     void Visit(V& v) {
-        v(strText), v(nValue), v(str32219), v(str32220);
+        v("strText", strText), v("nValue", nValue), v("str32219", str32219),
+            v("str32220", str32220);
     }
     bool operator==(const CIE_GSM_8130E_Simple_Info&) const = default;
 };

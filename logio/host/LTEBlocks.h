@@ -19,7 +19,7 @@ struct LTENCell_st {
     uint16_t nRSRQ = 65535;  // RSRQ-type: raw / 2 - 20 dB
     template <class V>
     void Visit(V& v) {
-        v(nEARFCN), v(nPCI), v(nRSRP), v(nRSRQ);
+        v("nEARFCN", nEARFCN), v("nPCI", nPCI), v("nRSRP", nRSRP), v("nRSRQ", nRSRQ);
     }
     bool operator==(const LTENCell_st&) const = default;
 };
@@ -75,10 +75,13 @@ public:
 
     template <class V>
     void Visit(V& v) {
-        v(nIdentity), v(n33355), v(n33356), v(n33357), v(n33359), v(n33360), v(n33362);
-        v(n33366), v(nEARFCN), v(nServing), v(nCellKey), v(n33650), v(nFrequencies);
-        v.List(vNeighbours, 64), v(n33439), v(n33671), v(n33675), v(n33423), v(n33436);
-        v(n33437), v(n34570), v(n34685);
+        v("nIdentity", nIdentity), v("n33355", n33355), v("n33356", n33356), v("n33357", n33357),
+            v("n33359", n33359), v("n33360", n33360), v("n33362", n33362);
+        v("n33366", n33366), v("nEARFCN", nEARFCN), v("nServing", nServing),
+            v("nCellKey", nCellKey), v("n33650", n33650), v("nFrequencies", nFrequencies);
+        v.List("vNeighbours", vNeighbours, 64), v("n33439", n33439), v("n33671", n33671),
+            v("n33675", n33675), v("n33423", n33423), v("n33436", n33436);
+        v("n33437", n33437), v("n34570", n34570), v("n34685", n34685);
     }
     bool operator==(const CIE_LTE_UE_Info&) const = default;
 };
@@ -117,8 +120,10 @@ public:
 
     template <class V>
     void Visit(V& v) {
-        v(nEARFCN), v(n33362), v(n33363), v(n33415), v(nCellKey), v(n33693), v(n33365);
-        v(n33421), v(n33373), v(n33438), v(nSingles), v(n33650), v(n33436), v(n33437);
+        v("nEARFCN", nEARFCN), v("n33362", n33362), v("n33363", n33363), v("n33415", n33415),
+            v("nCellKey", nCellKey), v("n33693", n33693), v("n33365", n33365);
+        v("n33421", n33421), v("n33373", n33373), v("n33438", n33438), v("nSingles", nSingles),
+            v("n33650", n33650), v("n33436", n33436), v("n33437", n33437);
     }
     bool operator==(const CIE_LTE_Second_Info&) const = default;
 };
@@ -140,8 +145,8 @@ public:
 
     template <class V>
     void Visit(V& v) {
-        v(n34160), v(n34166), v(n34164), v(n34169);
-        for (auto& list : vList) v.List(list, 64);
+        v("n34160", n34160), v("n34166", n34166), v("n34164", n34164), v("n34169", n34169);
+        for (auto& list : vList) v.List("list", list, 64);
     }
     bool operator==(const CIE_LTE_Inline_Info&) const = default;
 };

@@ -34,7 +34,8 @@ struct ScanPCCPCH_st {
     float fTiming = 0;              // "PCCPCH_Timing_Scan"
     template <class V>
     void Visit(V& v) {
-        v(nCellParameterID), v(fRSCP), v(fCIR), v(fISCP), v(fEcIo), v(fSIR), v(fTiming);
+        v("nCellParameterID", nCellParameterID), v("fRSCP", fRSCP), v("fCIR", fCIR),
+            v("fISCP", fISCP), v("fEcIo", fEcIo), v("fSIR", fSIR), v("fTiming", fTiming);
     }
     bool operator==(const ScanPCCPCH_st&) const = default;
 };
@@ -50,7 +51,8 @@ struct ScanDwPCH_st {
     float fTiming = 0;     // "DwPCH_Timing_Scan"
     template <class V>
     void Visit(V& v) {
-        v(nUARFCN), v(nSyncDL), v(fRSCP), v(fCIR), v(fISCP), v(fEcIo), v(fTiming);
+        v("nUARFCN", nUARFCN), v("nSyncDL", nSyncDL), v("fRSCP", fRSCP), v("fCIR", fCIR),
+            v("fISCP", fISCP), v("fEcIo", fEcIo), v("fTiming", fTiming);
     }
     bool operator==(const ScanDwPCH_st&) const = default;
 };
@@ -64,7 +66,8 @@ struct ScanRSSI_st {
     int32_t nUARFCN = -1;  // "UARFCN_RSSI_Scan"
     template <class V>
     void Visit(V& v) {
-        v(fTS0), v(fDwPTS), v(fTS), v(fFrame), v(nUARFCN);
+        v("fTS0", fTS0), v("fDwPTS", fDwPTS), v("fTS", fTS), v("fFrame", fFrame),
+            v("nUARFCN", nUARFCN);
     }
     bool operator==(const ScanRSSI_st&) const = default;
 };
@@ -76,7 +79,7 @@ struct ScanSummaryCell_st {
     float fRSCP = 0;                // "PCCPCH_RSCP_Scan"
     template <class V>
     void Visit(V& v) {
-        v(nUARFCN), v(nCellParameterID), v(fRSCP);
+        v("nUARFCN", nUARFCN), v("nCellParameterID", nCellParameterID), v("fRSCP", fRSCP);
     }
     bool operator==(const ScanSummaryCell_st&) const = default;
 };
@@ -101,9 +104,11 @@ public:
 
     template <class V>
     void Visit(V& v) {
-        v(nModel), v(bVariant), v.List(vSpectrum, 4096), v(bHasFrequency), v(nFrequency);
-        v(fFrequencyFirst), v(fFrequencySecond), v.List(vPCCPCH, 256), v.List(vDwPCH, 256);
-        v.List(vRSSI, 256), v.List(vSummary, 256);
+        v("nModel", nModel), v("bVariant", bVariant), v.List("vSpectrum", vSpectrum, 4096),
+            v("bHasFrequency", bHasFrequency), v("nFrequency", nFrequency);
+        v("fFrequencyFirst", fFrequencyFirst), v("fFrequencySecond", fFrequencySecond),
+            v.List("vPCCPCH", vPCCPCH, 256), v.List("vDwPCH", vDwPCH, 256);
+        v.List("vRSSI", vRSSI, 256), v.List("vSummary", vSummary, 256);
     }
     bool operator==(const CIE_Scanner_Info&) const = default;
 };
@@ -120,7 +125,8 @@ struct LTEScanCell_st {
     float fTiming = 0;      // b + 192 + i
     template <class V>
     void Visit(V& v) {
-        v(nEARFCN), v(nPCI), v(fRSRP), v(fRSRQ), v(fSINR), v(fRSSI), v(fTiming);
+        v("nEARFCN", nEARFCN), v("nPCI", nPCI), v("fRSRP", fRSRP), v("fRSRQ", fRSRQ),
+            v("fSINR", fSINR), v("fRSSI", fRSSI), v("fTiming", fTiming);
     }
     bool operator==(const LTEScanCell_st&) const = default;
 };
@@ -133,7 +139,7 @@ public:
     std::vector<LTEScanCell_st> vList[3];  // up to 32 entries each
     template <class V>
     void Visit(V& v) {
-        for (auto& list : vList) v.List(list, 256);
+        for (auto& list : vList) v.List("list", list, 256);
     }
     bool operator==(const CIE_LTE_Scan_List&) const = default;
 };
@@ -156,7 +162,9 @@ public:
     std::string strSecond;
     template <class V>
     void Visit(V& v) {
-        v(nKind), v(nValue), v(nFirst), v(nSecond), v(fValue), v(nLast), v(strFirst), v(strSecond);
+        v("nKind", nKind), v("nValue", nValue), v("nFirst", nFirst), v("nSecond", nSecond),
+            v("fValue", fValue), v("nLast", nLast), v("strFirst", strFirst),
+            v("strSecond", strSecond);
     }
     bool operator==(const CIE_Double_Protocol&) const = default;
 };
@@ -173,7 +181,7 @@ public:
     double dValue[kCount] = {};
     template <class V>
     void Visit(V& v) {
-        v(dValue);
+        v("dValue", dValue);
     }
     bool operator==(const CIE_Record_Block&) const = default;
 };
@@ -189,7 +197,8 @@ struct CIE_Msg_Info {
     uint32_t nMsgValue = 0;  // 36 of LTE records
     template <class V>
     void Visit(V& v) {
-        v(strMsgName), v(nMsgType), v(nStatus), v(nDirection), v(nChannel), v(nMsgValue);
+        v("strMsgName", strMsgName), v("nMsgType", nMsgType), v("nStatus", nStatus),
+            v("nDirection", nDirection), v("nChannel", nChannel), v("nMsgValue", nMsgValue);
     }
     bool operator==(const CIE_Msg_Info&) const = default;
 };

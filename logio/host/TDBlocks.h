@@ -22,8 +22,8 @@ struct ISCP_st {
     int8_t nISCP = -1;
     template <class V>
     void Visit(V& v) {
-        v(nTimeslot);
-        v(nISCP);
+        v("nTimeslot", nTimeslot);
+        v("nISCP", nISCP);
     }
     bool operator==(const ISCP_st&) const = default;
 };
@@ -34,8 +34,8 @@ struct DPCH_RSCP_st {
     int8_t nRSCP = -1;
     template <class V>
     void Visit(V& v) {
-        v(nTimeslot);
-        v(nRSCP);
+        v("nTimeslot", nTimeslot);
+        v("nRSCP", nRSCP);
     }
     bool operator==(const DPCH_RSCP_st&) const = default;
 };
@@ -72,10 +72,13 @@ public:
 
     template <class V>
     void Visit(V& v) {
-        v(nCellParameterID), v(nMCC), v(nMNC), v(nLAC), v(nRAC), v(nCellID), v(nUARFCN);
-        v(n149), v(n150), v(n151), v(n158), v(n152), v(n153), v(n154), v(n26765), v(n155);
-        v(n156), v(n157), v(n169), v(n159), v(nOffset5261), v(nOffset5260);
-        v.List(vURAIdentities, 64);
+        v("nCellParameterID", nCellParameterID), v("nMCC", nMCC), v("nMNC", nMNC), v("nLAC", nLAC),
+            v("nRAC", nRAC), v("nCellID", nCellID), v("nUARFCN", nUARFCN);
+        v("n149", n149), v("n150", n150), v("n151", n151), v("n158", n158), v("n152", n152),
+            v("n153", n153), v("n154", n154), v("n26765", n26765), v("n155", n155);
+        v("n156", n156), v("n157", n157), v("n169", n169), v("n159", n159),
+            v("nOffset5261", nOffset5261), v("nOffset5260", nOffset5260);
+        v.List("vURAIdentities", vURAIdentities, 64);
     }
     bool operator==(const CIE_SCell_Para&) const = default;
 };
@@ -107,9 +110,12 @@ public:
 
     template <class V>
     void Visit(V& v) {
-        v(nTimeslotCount), v.List(vISCP, 64), v.List(vDPCHRSCP, 64);
-        v(nRSCP), v(n498), v(n508), v(n509), v(n510), v(n518), v(n519), v(n501), v(n502);
-        v(n503), v(n504), v(n505), v(n506), v(n175), v(nServingTimeslot);
+        v("nTimeslotCount", nTimeslotCount), v.List("vISCP", vISCP, 64),
+            v.List("vDPCHRSCP", vDPCHRSCP, 64);
+        v("nRSCP", nRSCP), v("n498", n498), v("n508", n508), v("n509", n509), v("n510", n510),
+            v("n518", n518), v("n519", n519), v("n501", n501), v("n502", n502);
+        v("n503", n503), v("n504", n504), v("n505", n505), v("n506", n506), v("n175", n175),
+            v("nServingTimeslot", nServingTimeslot);
     }
     bool operator==(const CIE_SCell_Meas&) const = default;
 };
@@ -128,8 +134,9 @@ struct NCell_st {
 
     template <class V>
     void Visit(V& v) {
-        v(nCellParameterID), v(nUARFCN), v(nRSCP), v(n1237), v(n1269), v(nRSSI), v(n1301);
-        v(nTimeslotCount), v.List(vISCP, 16);
+        v("nCellParameterID", nCellParameterID), v("nUARFCN", nUARFCN), v("nRSCP", nRSCP),
+            v("n1237", n1237), v("n1269", n1269), v("nRSSI", nRSSI), v("n1301", n1301);
+        v("nTimeslotCount", nTimeslotCount), v.List("vISCP", vISCP, 16);
     }
     bool operator==(const NCell_st&) const = default;
 };
@@ -144,7 +151,7 @@ public:
 
     template <class V>
     void Visit(V& v) {
-        v.List(vCells, 256);
+        v.List("vCells", vCells, 256);
     }
     bool operator==(const CIE_NCell_Meas&) const = default;
 };
@@ -157,7 +164,8 @@ struct TrCH_st {
     float fBLER = -1;           // 1033 + t
     template <class V>
     void Visit(V& v) {
-        v(nTrCHID), v(nErrorBlocks), v(nTotalBlocks), v(fBLER);
+        v("nTrCHID", nTrCHID), v("nErrorBlocks", nErrorBlocks), v("nTotalBlocks", nTotalBlocks),
+            v("fBLER", fBLER);
     }
     bool operator==(const TrCH_st&) const = default;
 };
@@ -168,7 +176,7 @@ struct ChannelGroup_st {
     int32_t nValue[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     template <class V>
     void Visit(V& v) {
-        v(nValue);
+        v("nValue", nValue);
     }
     bool operator==(const ChannelGroup_st&) const = default;
 };
@@ -191,8 +199,9 @@ public:
 
     template <class V>
     void Visit(V& v) {
-        v(n170), v(n171), v(n172), v(n173), v(n174), v(n198), v(n199);
-        v.List(vTrCH, 64), v.List(vChannelGroup, 64);
+        v("n170", n170), v("n171", n171), v("n172", n172), v("n173", n173), v("n174", n174),
+            v("n198", n198), v("n199", n199);
+        v.List("vTrCH", vTrCH, 64), v.List("vChannelGroup", vChannelGroup, 64);
     }
     bool operator==(const CIE_Channel_Para&) const = default;
 };
@@ -206,7 +215,8 @@ struct MeasResult_st {
     float f1851 = -1;    // 1851 + i
     template <class V>
     void Visit(V& v) {
-        v(f1589), v(f1623), v(f1657), v(n1819), v(f1851);
+        v("f1589", f1589), v("f1623", f1623), v("f1657", f1657), v("n1819", n1819),
+            v("f1851", f1851);
     }
     bool operator==(const MeasResult_st&) const = default;
 };
@@ -217,7 +227,7 @@ struct ShortResult_st {
     float f1971 = -1;  // 1971 + i
     template <class V>
     void Visit(V& v) {
-        v(f1958), v(f1971);
+        v("f1958", f1958), v("f1971", f1971);
     }
     bool operator==(const ShortResult_st&) const = default;
 };
@@ -236,7 +246,8 @@ public:
 
     template <class V>
     void Visit(V& v) {
-        v(n489), v(n490), v.List(vResults, 64), v.List(vShortResults, 64), v(n493);
+        v("n489", n489), v("n490", n490), v.List("vResults", vResults, 64),
+            v.List("vShortResults", vShortResults, 64), v("n493", n493);
     }
     bool operator==(const CIE_Meas_Res&) const = default;
 };
@@ -248,7 +259,7 @@ struct ConfigEntry_st {
     int32_t n3788 = -1;  // 3788 + i
     template <class V>
     void Visit(V& v) {
-        v(n3724), v(n3756), v(n3788);
+        v("n3724", n3724), v("n3756", n3756), v("n3788", n3788);
     }
     bool operator==(const ConfigEntry_st&) const = default;
 };
@@ -257,7 +268,7 @@ struct ConfigShort_st {
     int32_t n3827 = -1;  // 3827 + i
     template <class V>
     void Visit(V& v) {
-        v(n3816), v(n3827);
+        v("n3816", n3816), v("n3827", n3827);
     }
     bool operator==(const ConfigShort_st&) const = default;
 };
@@ -267,7 +278,7 @@ struct ConfigLong_st {
     float f4355 = -1;    // 4355 + i
     template <class V>
     void Visit(V& v) {
-        v(n3843), v(n4099), v(f4355);
+        v("n3843", n3843), v("n4099", n4099), v("f4355", f4355);
     }
     bool operator==(const ConfigLong_st&) const = default;
 };
@@ -297,8 +308,10 @@ public:
 
     template <class V>
     void Visit(V& v) {
-        v.List(vList, 64), v.List(vShortList, 64), v.List(vLongList, 512);
-        v(nValue), v(str3689), v(str3698), v(str3723), v(n31562);
+        v.List("vList", vList, 64), v.List("vShortList", vShortList, 64),
+            v.List("vLongList", vLongList, 512);
+        v("nValue", nValue), v("str3689", str3689), v("str3698", str3698), v("str3723", str3723),
+            v("n31562", n31562);
     }
     bool operator==(const CIE_Layer12_Config_Para&) const = default;
 };

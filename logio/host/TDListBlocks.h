@@ -23,7 +23,7 @@ public:
     uint8_t n4610 = 255;
     template <class V>
     void Visit(V& v) {
-        v(n4610);
+        v("n4610", n4610);
     }
     bool operator==(const CIE_TD_First_Byte&) const = default;
 };
@@ -43,8 +43,9 @@ struct MeasListEntry_st {
     uint8_t n24156 = 255;  // seventh byte: 24156 + i (basic-only clear)
     template <class V>
     void Visit(V& v) {
-        v(n22556), v(n23356), v(n24556), v(n21356), v(n22156), v(n22956), v(n21756);
-        v(nNibbles), v(n23756), v(nFlags), v(n24156);
+        v("n22556", n22556), v("n23356", n23356), v("n24556", n24556), v("n21356", n21356),
+            v("n22156", n22156), v("n22956", n22956), v("n21756", n21756);
+        v("nNibbles", nNibbles), v("n23756", n23756), v("nFlags", nFlags), v("n24156", n24156);
     }
     bool operator==(const MeasListEntry_st&) const = default;
 };
@@ -56,7 +57,7 @@ public:
     std::vector<MeasListEntry_st> vEntries;
     template <class V>
     void Visit(V& v) {
-        v.List(vEntries, 1024);
+        v.List("vEntries", vEntries, 1024);
     }
     bool operator==(const CIE_TD_Meas_List&) const = default;
 };
@@ -68,7 +69,7 @@ struct SecondListEntry_st {
     uint8_t n26157 = 255;     // 26157 + i
     template <class V>
     void Visit(V& v) {
-        v(n24957), v(n25357), v(n25757), v(n26157);
+        v("n24957", n24957), v("n25357", n25357), v("n25757", n25757), v("n26157", n26157);
     }
     bool operator==(const SecondListEntry_st&) const = default;
 };
@@ -80,7 +81,7 @@ public:
     std::vector<SecondListEntry_st> vEntries;
     template <class V>
     void Visit(V& v) {
-        v.List(vEntries, 1024);
+        v.List("vEntries", vEntries, 1024);
     }
     bool operator==(const CIE_TD_Second_List&) const = default;
 };
@@ -90,7 +91,7 @@ struct CellParaEntry_st {
     uint8_t n5165 = 255;  // 5165 + i
     template <class V>
     void Visit(V& v) {
-        v(n5132), v(n5165);
+        v("n5132", n5132), v("n5165", n5165);
     }
     bool operator==(const CellParaEntry_st&) const = default;
 };
@@ -103,7 +104,7 @@ public:
     std::vector<CellParaEntry_st> vCells;
     template <class V>
     void Visit(V& v) {
-        v.List(vCells, 256);
+        v.List("vCells", vCells, 256);
     }
     bool operator==(const CIE_TD_Cell_Para_List&) const = default;
 };
@@ -118,7 +119,7 @@ public:
     float f5249 = -1;
     template <class V>
     void Visit(V& v) {
-        v(n5248), v(n26608), v(n26609), v(f5249);
+        v("n5248", n5248), v("n26608", n26608), v("n26609", n26609), v("f5249", f5249);
     }
     bool operator==(const CIE_TD_Quality&) const = default;
 };
@@ -129,7 +130,7 @@ struct TimeslotEntry_st {
     int8_t n26624 = -1;  // 26624 + i (RSCP-type)
     template <class V>
     void Visit(V& v) {
-        v(n26612), v(n26618), v(n26624);
+        v("n26612", n26612), v("n26618", n26618), v("n26624", n26624);
     }
     bool operator==(const TimeslotEntry_st&) const = default;
 };
@@ -143,7 +144,7 @@ public:
     std::vector<TimeslotEntry_st> vEntries;
     template <class V>
     void Visit(V& v) {
-        v(f26610), v(n26611), v.List(vEntries, 64);
+        v("f26610", f26610), v("n26611", n26611), v.List("vEntries", vEntries, 64);
     }
     bool operator==(const CIE_TD_Timeslot_List&) const = default;
 };
@@ -155,7 +156,7 @@ public:
     int32_t nValue[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     template <class V>
     void Visit(V& v) {
-        v(nValue);
+        v("nValue", nValue);
     }
     bool operator==(const CIE_TD_Ten_Values&) const = default;
 };
@@ -168,7 +169,7 @@ public:
     int32_t n26643 = -1;
     template <class V>
     void Visit(V& v) {
-        v(n26642), v(n26643);
+        v("n26642", n26642), v("n26643", n26643);
     }
     bool operator==(const CIE_TD_Two_Values&) const = default;
 };
@@ -182,7 +183,7 @@ public:
     int32_t n5255 = -1;
     template <class V>
     void Visit(V& v) {
-        v(n5254), v(f5253), v(n5255);
+        v("n5254", n5254), v("f5253", f5253), v("n5255", n5255);
     }
     bool operator==(const CIE_TD_Three_Values&) const = default;
 };
@@ -193,7 +194,7 @@ struct CellListEntry_st {
     uint8_t n21915 = 255;  // 21915 + i
     template <class V>
     void Visit(V& v) {
-        v(n4613), v(n4645), v(n21915);
+        v("n4613", n4613), v("n4645", n4645), v("n21915", n21915);
     }
     bool operator==(const CellListEntry_st&) const = default;
 };
@@ -207,7 +208,7 @@ public:
     std::vector<CellListEntry_st> vEntries;
     template <class V>
     void Visit(V& v) {
-        v(n4612), v(n4699), v.List(vEntries, 256);
+        v("n4612", n4612), v("n4699", n4699), v.List("vEntries", vEntries, 256);
     }
     bool operator==(const CIE_TD_Cell_List&) const = default;
 };
@@ -217,7 +218,7 @@ struct Cell32Entry_st {
     uint16_t n26733 = 65535;  // 26733 + i
     template <class V>
     void Visit(V& v) {
-        v(n26701), v(n26733);
+        v("n26701", n26701), v("n26733", n26733);
     }
     bool operator==(const Cell32Entry_st&) const = default;
 };
@@ -229,7 +230,7 @@ public:
     std::vector<Cell32Entry_st> vEntries;
     template <class V>
     void Visit(V& v) {
-        v.List(vEntries, 256);
+        v.List("vEntries", vEntries, 256);
     }
     bool operator==(const CIE_TD_Cell32_List&) const = default;
 };
@@ -243,7 +244,7 @@ public:
     float f5250 = -1;
     template <class V>
     void Visit(V& v) {
-        v(n5251), v(n5252), v(f5250);
+        v("n5251", n5251), v("n5252", n5252), v("f5250", f5250);
     }
     bool operator==(const CIE_TD_Three_Values_B&) const = default;
 };
@@ -258,7 +259,7 @@ public:
     float f5257 = -1;
     template <class V>
     void Visit(V& v) {
-        v(n5247), v(n5256), v(n5258), v(f5257);
+        v("n5247", n5247), v("n5256", n5256), v("n5258", n5258), v("f5257", f5257);
     }
     bool operator==(const CIE_TD_Four_Values&) const = default;
 };
@@ -272,7 +273,7 @@ public:
     uint16_t n5259 = 65535;
     template <class V>
     void Visit(V& v) {
-        v(nFlag), v(n4611), v(n5259);
+        v("nFlag", nFlag), v("n4611", n4611), v("n5259", n5259);
     }
     bool operator==(const CIE_TD_Last_Two&) const = default;
 };
@@ -295,8 +296,9 @@ public:
     uint8_t n21264 = 255;
     template <class V>
     void Visit(V& v) {
-        v(n21255), v(n21256), v(n21257), v(n21258), v(n21259), v(n21260), v(n21261);
-        v(n21262), v(n21263), v(n21264);
+        v("n21255", n21255), v("n21256", n21256), v("n21257", n21257), v("n21258", n21258),
+            v("n21259", n21259), v("n21260", n21260), v("n21261", n21261);
+        v("n21262", n21262), v("n21263", n21263), v("n21264", n21264);
     }
     bool operator==(const CIE_TD_Param_Ten&) const = default;
 };
@@ -306,7 +308,7 @@ struct ParamListEntry_st {
     std::vector<int32_t> vValues;
     template <class V>
     void Visit(V& v) {
-        v.List(vValues, 16);
+        v.List("vValues", vValues, 16);
     }
     bool operator==(const ParamListEntry_st&) const = default;
 };
@@ -319,7 +321,7 @@ public:
     std::vector<ParamListEntry_st> vList[5];
     template <class V>
     void Visit(V& v) {
-        for (auto& list : vList) v.List(list, 256);
+        for (auto& list : vList) v.List("list", list, 256);
     }
     bool operator==(const CIE_TD_Param_Lists&) const = default;
 };
@@ -338,7 +340,8 @@ public:
     int32_t n5931 = -1;
     template <class V>
     void Visit(V& v) {
-        v(n21249), v(f21138), v(n21139), v(n21166), v(n21240), v(n21207), v(n5930), v(n5931);
+        v("n21249", n21249), v("f21138", f21138), v("n21139", n21139), v("n21166", n21166),
+            v("n21240", n21240), v("n21207", n21207), v("n5930", n5930), v("n5931", n5931);
     }
     bool operator==(const CIE_TD_Param_Singles&) const = default;
 };
@@ -353,7 +356,7 @@ struct TrCHFamily_st {
     std::vector<uint32_t> vValues;
     template <class V>
     void Visit(V& v) {
-        v(nFamily), v.List(vValues, 64);
+        v("nFamily", nFamily), v.List("vValues", vValues, 64);
     }
     bool operator==(const TrCHFamily_st&) const = default;
 };
@@ -373,9 +376,9 @@ public:
     std::vector<TrCHFamily_st> vFamilies;
     template <class V>
     void Visit(V& v) {
-        v(nCount);
-        for (auto& group : nGroup) v(group);
-        v.List(vFamilies, 64);
+        v("nCount", nCount);
+        for (auto& group : nGroup) v("group", group);
+        v.List("vFamilies", vFamilies, 64);
     }
     bool operator==(const CIE_TD_TrCH_Lists&) const = default;
 };
@@ -392,7 +395,8 @@ struct AllocEntry_st {
     uint8_t n31502 = 255;     // 31502 + j
     template <class V>
     void Visit(V& v) {
-        v(n31362), v(n31382), v(n31402), v(n31422), v(n31442), v(n31462), v(n31482), v(n31502);
+        v("n31362", n31362), v("n31382", n31382), v("n31402", n31402), v("n31422", n31422),
+            v("n31442", n31442), v("n31462", n31462), v("n31482", n31482), v("n31502", n31502);
     }
     bool operator==(const AllocEntry_st&) const = default;
 };
@@ -404,7 +408,7 @@ public:
     std::vector<AllocEntry_st> vEntries;
     template <class V>
     void Visit(V& v) {
-        v.List(vEntries, 64);
+        v.List("vEntries", vEntries, 64);
     }
     bool operator==(const CIE_TD_Alloc_List&) const = default;
 };
@@ -419,7 +423,9 @@ struct CodeEntry_st {
     int8_t nMidambleShift = -1;   // 183 + t
     template <class V>
     void Visit(V& v) {
-        v(nTimeslot), v(nCode), v(nData), v(nDirection), v(nMidambleConfig), v(nMidambleShift);
+        v("nTimeslot", nTimeslot), v("nCode", nCode), v("nData", nData),
+            v("nDirection", nDirection), v("nMidambleConfig", nMidambleConfig),
+            v("nMidambleShift", nMidambleShift);
     }
     bool operator==(const CodeEntry_st&) const = default;
 };
@@ -431,7 +437,7 @@ public:
     std::vector<CodeEntry_st> vEntries;
     template <class V>
     void Visit(V& v) {
-        v.List(vEntries, 256);
+        v.List("vEntries", vEntries, 256);
     }
     bool operator==(const CIE_TD_Code_List&) const = default;
 };
@@ -445,7 +451,7 @@ public:
     uint16_t n5403 = 65535;
     template <class V>
     void Visit(V& v) {
-        v(n5403);
+        v("n5403", n5403);
     }
     bool operator==(const CIE_TD_Quality_Word&) const = default;
 };
@@ -457,7 +463,7 @@ public:
     int32_t nValue[4] = {-255, -255, -255, -255};
     template <class V>
     void Visit(V& v) {
-        v(nValue);
+        v("nValue", nValue);
     }
     bool operator==(const CIE_TD_Extra_Values&) const = default;
 };
@@ -469,7 +475,7 @@ public:
     uint8_t n26770 = 255;
     template <class V>
     void Visit(V& v) {
-        v(n26770);
+        v("n26770", n26770);
     }
     bool operator==(const CIE_Service_State&) const = default;
 };

@@ -2,39 +2,68 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Crc32c.h"
+#include "FieldCodec.h"
 
 namespace logstore {
 
+namespace {
+
+// The header as the file lays it out; the checksum covers every byte before it.
+struct HeaderLayout {
+    unsigned char magic[sizeof kMagic] = {};
+    uint16_t formatVersion = 0;
+    uint16_t headerSize = 0;
+    LogHeader fields;
+    unsigned char reserved[31] = {};
+    uint32_t checksum = 0;
+    template <class V>
+    void Visit(V& v) {
+        v("magic", magic);
+        v("formatVersion", formatVersion);
+        v("headerSize", headerSize);
+        v("header", fields);
+        v("reserved", reserved);
+        v("checksum", checksum);
+    }
+};
+constexpr size_t kChecksumAt = kHeaderSize - sizeof(uint32_t);
+
+}  // namespace
+
 void EncodeHeader(const LogHeader& h, unsigned char out[kHeaderSize]) {
-    std::memset(out, 0, kHeaderSize);
-    std::memcpy(out, kMagic, sizeof kMagic);
-    Put<uint16_t>(out + 8, kFormatVersion);
-    Put<uint16_t>(out + 10, static_cast<uint16_t>(kHeaderSize));
-    Put<uint32_t>(out + 12, h.version);
-    Put<int32_t>(out + 16, h.testType);
-    Put<uint16_t>(out + 20, h.year);
-    Put<uint8_t>(out + 22, h.month);
-    Put<uint8_t>(out + 23, h.day);
-    Put<int32_t>(out + 24, h.handsetType);
-    Put<uint8_t>(out + 28, h.kind);
-    Put<uint32_t>(out + 60, Crc32c(out, 60));
+    HeaderLayout layout;
+    std::memcpy(layout.magic, kMagic, sizeof kMagic);
+    layout.formatVersion = kFormatVersion;
+    layout.headerSize = static_cast<uint16_t>(kHeaderSize);
+    layout.fields = h;
+    std::vector<unsigned char> bytes;
+    bytes.reserve(kHeaderSize);
+    FieldWriter writer(bytes);
+    writer.Value(layout);
+    std::memcpy(out, bytes.data(), kHeaderSize);
+    Put<uint32_t>(out + kChecksumAt, Crc32c(out, kChecksumAt));
 }
 
 bool DecodeHeader(const unsigned char* bytes, size_t len, LogHeader& h) {
-    if (len < kHeaderSize || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return false;
-    if (Get<uint16_t>(bytes + 8) != kFormatVersion || Get<uint16_t>(bytes + 10) != kHeaderSize)
-        return false;
-    if (Get<uint32_t>(bytes + 60) != Crc32c(bytes, 60)) return false;
-    h.version = Get<uint32_t>(bytes + 12);
-    h.testType = Get<int32_t>(bytes + 16);
-    h.year = Get<uint16_t>(bytes + 20);
-    h.month = Get<uint8_t>(bytes + 22);
-    h.day = Get<uint8_t>(bytes + 23);
-    h.handsetType = Get<int32_t>(bytes + 24);
-    h.kind = Get<uint8_t>(bytes + 28);
+    if (len < kHeaderSize) return false;
+    HeaderLayout layout;
+    FieldReader reader(bytes, kHeaderSize);
+    reader.Value(layout);
+    if (!reader.Ok() || std::memcmp(layout.magic, kMagic, sizeof kMagic) != 0) return false;
+    if (layout.formatVersion != kFormatVersion || layout.headerSize != kHeaderSize) return false;
+    if (layout.checksum != Crc32c(bytes, kChecksumAt)) return false;
+    h = layout.fields;
     return true;
+}
+
+size_t EncodedHeaderSize() {
+    HeaderLayout layout;
+    FieldSizer sizes;
+    sizes.Value(layout);
+    return sizes.size;
 }
 
 bool ReadHeader(const CString& path, LogHeader& header) {

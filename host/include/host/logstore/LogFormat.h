@@ -54,6 +54,18 @@ struct LogHeader {
     int32_t handsetType = 0;
     uint8_t kind = LOG_KIND_STORED;
     bool operator==(const LogHeader&) const = default;
+    // The fields in the order and widths the header keeps them (after the
+    // magic, format version and header size; see FORMAT).
+    template <class V>
+    void Visit(V& v) {
+        v("version", version);
+        v("testType", testType);
+        v("year", year);
+        v("month", month);
+        v("day", day);
+        v("handsetType", handsetType);
+        v("kind", kind);
+    }
 };
 
 // The header's 64 bytes.
@@ -61,6 +73,8 @@ void EncodeHeader(const LogHeader& header, unsigned char out[kHeaderSize]);
 // False when the bytes are not a header of this format (magic, size,
 // checksum or format version).
 bool DecodeHeader(const unsigned char* bytes, size_t len, LogHeader& header);
+// Bytes the header's description takes (kHeaderSize; checked by the tests).
+size_t EncodedHeaderSize();
 // Reads the header of a file; false when it is missing or not one.
 bool ReadHeader(const CString& path, LogHeader& header);
 

@@ -1,9 +1,7 @@
 #include "logio/facade/IOManager.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +9,8 @@
 #include "platform/FileMap.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/testing/ScriptedUi.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFiles.h"
 
 class CIOManagerTestAccess {
 public:
@@ -116,7 +116,8 @@ TEST_F(FacadeTest, FactoryExceptionsAreReportedAndGiveNull) {
 
 TEST(FacadeFileMap, WritesAtExactOffsetsAndRefusesWhatDoesNotFit) {
     CIOManager io;
-    CString path = CString::Formatted("/tmp/logio_filemap_%d.bin", ::getpid());
+    const testsupport::TempFile file("filemap.bin");
+    CString path = file.path();
     const unsigned long g = platform::GetAllocationGranularity();
     const unsigned long size = 3 * g;
     void* map = io.CreateFileMap(path, size);
@@ -130,11 +131,8 @@ TEST(FacadeFileMap, WritesAtExactOffsetsAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(io.ExportMemoryToFile(map, off3, second, 13), 0u);  // would run past the mapping
     io.CloseFileMap(map);
 
-    FILE* f = std::fopen(path, "rb");
-    ASSERT_NE(f, nullptr);
-    std::string bytes(size, '\0');
-    ASSERT_EQ(std::fread(bytes.data(), 1, size, f), size);
-    std::fclose(f);
+    const std::string bytes = testsupport::ReadFile(path);
+    ASSERT_EQ(bytes.size(), size);
     EXPECT_EQ(bytes.substr(0, 5), "first");
     EXPECT_EQ(bytes.substr(g - 4, 13), "across-a-page");
     EXPECT_EQ(bytes[size - 1], '\0');
@@ -143,14 +141,10 @@ TEST(FacadeFileMap, WritesAtExactOffsetsAndRefusesWhatDoesNotFit) {
     map = io.CreateFileMap(path, 16);
     ASSERT_NE(map, nullptr);
     io.CloseFileMap(map);
-    FILE* g2 = std::fopen(path, "rb");
-    std::fseek(g2, 0, SEEK_END);
-    EXPECT_EQ(std::ftell(g2), 16);
-    std::fclose(g2);
+    EXPECT_EQ(testsupport::ReadFile(path).size(), 16u);
     CString bad("/nonexistent-dir/x.bin");
     EXPECT_EQ(io.CreateFileMap(bad, 16), nullptr);
     io.CloseFileMap(nullptr);
-    ::unlink(path);
 }
 
 TEST(FacadeFix, ResetIOFixSetsTheFlagsBack) {

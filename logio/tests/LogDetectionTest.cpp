@@ -1,18 +1,14 @@
 // Which importer a log goes to, which logs are refused and with what
 // message; the version query and the log filter.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <vector>
-
-#include "host/logstore/LogWriter.h"
 #include "logio/facade/IOManager.h"
 #include "logio/host/DataStore.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/testing/ScriptedUi.h"
+#include "testsupport/Files.h"
+#include "testsupport/LogFiles.h"
+#include "testsupport/TempFiles.h"
 
 class CIOManagerTestAccess {
 public:
@@ -27,32 +23,14 @@ constexpr const char* kCaption = "Corvane Zivo";
 
 class LogDetectionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        dir = CString::Formatted("%s/detect-%d", tmp && *tmp ? tmp : "/tmp",
-                                 static_cast<int>(getpid()));
-        mkdir(dir.GetString(), 0700);
-    }
-    void TearDown() override {
-        for (const auto& p : made) std::remove(p.GetString());
-        rmdir(dir.GetString());
-    }
-    // A log of the given header in a folder of this test, named name.
+    // A log of the given header alone in a folder of this test, named name.
     CString Log(const char* name, uint32_t version, int testType,
                 uint8_t kind = logstore::LOG_KIND_STORED) {
-        const CString path = dir + "/" + name;
-        logstore::LogHeader h;
-        h.version = version;
-        h.testType = testType;
-        h.kind = kind;
-        logstore::CLogWriter writer;
-        EXPECT_TRUE(writer.Create(path, h));
-        EXPECT_TRUE(writer.Close());
-        made.push_back(path);
+        const CString path = dir.Path(name);
+        testsupport::WriteLog(path, testsupport::LogHeaderOf(version, testType, kind));
         return path;
     }
-    CString dir;
-    std::vector<CString> made;
+    testsupport::TempDir dir{"detect"};
     CIOManager io;
 };
 
@@ -98,7 +76,7 @@ TEST_F(LogDetectionTest, TheRecognisersComeFirstAndSkipTheChecks) {
 
 TEST_F(LogDetectionTest, ALogThatDoesNotOpenIsNamedInTheMessage) {
     const CString text = Log("text.log", 160, 1);
-    std::ofstream(text.GetString()) << "not a log\n";
+    testsupport::WriteFile(text, "not a log\n");
     platform::ui::ScriptedUi ui;
     ui.ExpectMessage("无法获取日志文件：text.log 的版本及类型信息！")
         .Icon(MB_ICONERROR)

@@ -5,10 +5,14 @@
 
 #include <cstring>
 
+#include "testsupport/Files.h"
+#include "testsupport/TempFiles.h"
+
 using namespace platform;
 
 TEST(FileMapTest, ViewsAtGranularityOnly) {
-    const CString path = CString::Formatted("/tmp/platform_map_%d.bin", ::getpid());
+    const testsupport::TempFile file("map.bin");
+    const CString path = file.path();
     const size_t g = GetAllocationGranularity();
     EXPECT_EQ(g, static_cast<size_t>(::sysconf(_SC_PAGESIZE)));
     {
@@ -22,12 +26,7 @@ TEST(FileMapTest, ViewsAtGranularityOnly) {
         std::memcpy(v, "mapped", 6);
         CFileMapping::UnmapView(v, 16);
     }
-    FILE* f = std::fopen(path, "rb");
-    ASSERT_NE(f, nullptr);
-    std::fseek(f, static_cast<long>(g), SEEK_SET);
-    char buf[7] = {};
-    ASSERT_EQ(std::fread(buf, 1, 6, f), 6u);
-    std::fclose(f);
-    EXPECT_STREQ(buf, "mapped");
-    ::unlink(path);
+    const std::string bytes = testsupport::ReadFile(path);
+    ASSERT_EQ(bytes.size(), 2 * g);
+    EXPECT_EQ(bytes.substr(g, 6), "mapped");
 }

@@ -2,25 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "testsupport/Environment.h"
 
 using namespace platform;
-
-namespace {
-struct ScopedTz {
-    explicit ScopedTz(const char* tz) {
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~ScopedTz() {
-        ::unsetenv("TZ");
-        ::tzset();
-    }
-};
-}  // namespace
+using testsupport::ScopedTimeZone;
 
 TEST(TimeTest, LocalMidnightAcrossDaylightSavingChange) {
-    ScopedTz tz("Europe/Berlin");
+    ScopedTimeZone tz("Europe/Berlin");
     // Summer time starts on 2024-03-31 at 02:00: that day is 23 hours long.
     const int64_t d30 = LocalMidnight(2024, 3, 30);
     const int64_t d31 = LocalMidnight(2024, 3, 31);
@@ -37,7 +25,7 @@ TEST(TimeTest, LocalMidnightAcrossDaylightSavingChange) {
 }
 
 TEST(TimeTest, DateTimeStatus) {
-    ScopedTz tz("Asia/Shanghai");
+    ScopedTimeZone tz("Asia/Shanghai");
     COleDateTime d(2009, 6, 1, 8, 30, 5);
     EXPECT_EQ(d.GetStatus(), COleDateTime::valid);
     EXPECT_EQ(d.Format(), "2009-06-01 08:30:05");

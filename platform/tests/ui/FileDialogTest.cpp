@@ -1,17 +1,15 @@
 #include "platform/ui/FileDialog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <cstring>
 
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/testing/ScriptedUi.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFiles.h"
 
 using namespace platform::ui;
 
@@ -20,19 +18,12 @@ namespace {
 class FileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = CString::Formatted("/tmp/platform_ui_fd_%d", ::getpid());
-        ::mkdir(m_dir, 0700);
-        for (const char* name : {"a.log", "b.log", "c.log"}) Touch(name);
+        for (const char* name : {"a.log", "b.log", "c.log"})
+            ASSERT_TRUE(testsupport::WriteFile(Path(name), ""));
     }
-    void TearDown() override {
-        for (const char* name : {"a.log", "b.log", "c.log", "new.txt"}) std::remove(Path(name));
-        ::rmdir(m_dir);
-    }
-    CString Path(const char* name) const { return m_dir + "/" + name; }
-    void Touch(const char* name) {
-        if (FILE* f = std::fopen(Path(name), "w")) std::fclose(f);
-    }
-    CString m_dir;
+    CString Path(const char* name) const { return m_tmp.Path(name); }
+    testsupport::TempDir m_tmp{"filedialog"};
+    CString m_dir = m_tmp.path();
 };
 
 }  // namespace

@@ -6,13 +6,16 @@
 
 #include "PieceFile.h"
 #include "PieceTestUtil.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFiles.h"
 
 namespace {
 
 using namespace pieceio_test;
+using namespace testsupport;
 
 std::string Export(const P_PIECE* piece) {
-    TempFile file("export");
+    TempFile file("export.txt");
     EXPECT_EQ(pieceio::ExportPieceFile(piece, file.c_str()), 1);
     return ReadFile(file.path());
 }
@@ -118,7 +121,8 @@ TEST(PieceExportTest, ChainWritesPiecesInOrderPerimeterBeforeInternal) {
 TEST(PieceExportTest, FailuresReturnZero) {
     P_PIECE piece;
     AddPoint(piece.AddLine(P_MOD_NONE, -1, nullptr), 1, 1);
-    const std::string missing = TempPath("nodir") + "/piece.txt";
+    const TempDir tmp("piece");
+    const std::string missing = tmp.Path("nodir/piece.txt");
     EXPECT_EQ(pieceio::ExportPieceFile(&piece, missing.c_str()), 0);
     EXPECT_FALSE(FileExists(missing));
     EXPECT_EQ(pieceio::ExportPieceFile(&piece, "/tmp"), 0);
@@ -151,7 +155,7 @@ TEST(PieceExportTest, DecimalPointWhateverTheLocale) {
               "<line> 0x0001\r\n"
               "<point> 1.2500, -2.5000, 0x0000\r\n");
 
-    TempFile file("locale");
+    TempFile file("locale.txt");
     WriteFile(file.path(), text);
     P_PIECE back;
     ASSERT_EQ(pieceio::ImportPieceFile(&back, file.c_str()), &back);

@@ -4,14 +4,17 @@
 
 #include "PieceFile.h"
 #include "PieceTestUtil.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFiles.h"
 
 namespace {
 
 using namespace pieceio_test;
+using namespace testsupport;
 
 // Imports the bytes into a fresh piece and describes what came of it.
 std::string ImportText(const std::string& bytes) {
-    TempFile file("import");
+    TempFile file("import.txt");
     WriteFile(file.path(), bytes);
     P_PIECE piece;
     EXPECT_EQ(pieceio::ImportPieceFile(&piece, file.c_str()), &piece);
@@ -92,7 +95,7 @@ TEST(PieceImportTest, Records) {
 }
 
 TEST(PieceImportTest, FourDecimalsReadAsSinglePrecision) {
-    TempFile file("precision");
+    TempFile file("precision.txt");
     WriteFile(file.path(), "<bounds>\n<line> 0x0001\n<point> 1.2346, 0.0001, 0x0000\n");
     P_PIECE piece;
     ASSERT_EQ(pieceio::ImportPieceFile(&piece, file.c_str()), &piece);
@@ -109,7 +112,7 @@ TEST(PieceImportTest, LongLinesAreReadInPiecesWithoutHarm) {
 }
 
 TEST(PieceImportTest, NewPiecesGoBeforeTheSuccessorsThePieceHad) {
-    TempFile file("chain");
+    TempFile file("chain.txt");
     WriteFile(file.path(), "<bounds>\n<line> 0x0001\n<bounds>\n<line> 0x0002\n<bounds>\n");
     P_PIECE piece;
     P_PIECE* old = piece.NewPiece();
@@ -122,7 +125,7 @@ TEST(PieceImportTest, NewPiecesGoBeforeTheSuccessorsThePieceHad) {
 }
 
 TEST(PieceImportTest, ImportAddsToWhatThePieceHolds) {
-    TempFile file("add");
+    TempFile file("add.txt");
     WriteFile(file.path(), "<bounds>\n<line> 0x0009\n");
     P_PIECE piece;
     P_LINE* existing = piece.AddLine(P_MOD_NONE, -1, nullptr);
@@ -135,13 +138,14 @@ TEST(PieceImportTest, UnreadableFileLeavesThePieceAlone) {
     P_PIECE piece;
     AddPoint(piece.AddLine(P_MOD_NONE, -1, nullptr), 1, 1);
     const std::string before = Describe(&piece);
-    EXPECT_EQ(pieceio::ImportPieceFile(&piece, TempPath("missing").c_str()), nullptr);
+    const TempDir tmp("piece");
+    EXPECT_EQ(pieceio::ImportPieceFile(&piece, tmp.Path("missing.txt").c_str()), nullptr);
     EXPECT_EQ(pieceio::ImportPieceFile(&piece, "/tmp"), nullptr);
     EXPECT_EQ(pieceio::ImportPieceFile(&piece, nullptr), nullptr);
     EXPECT_EQ(Describe(&piece), before);
     EXPECT_EQ(piece.GetNext(), nullptr);
 
-    TempFile file("nopiece");
+    TempFile file("nopiece.txt");
     WriteFile(file.path(), "<bounds>\n<line> 0x0001\n");
     EXPECT_EQ(pieceio::ImportPieceFile(nullptr, file.c_str()), nullptr);
 }
@@ -152,7 +156,7 @@ public:
 };
 
 TEST(PieceImportTest, PieceTheHostCannotCreateEndsTheChain) {
-    TempFile file("nonew");
+    TempFile file("nonew.txt");
     WriteFile(file.path(),
               "<bounds>\n<line> 0x0001\n<bounds>\n<line> 0x0001\n<point> 1, 1, 0\n<bounds>\n");
     FailingNewPiece piece;

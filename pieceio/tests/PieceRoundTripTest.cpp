@@ -4,10 +4,13 @@
 
 #include "PieceFile.h"
 #include "PieceTestUtil.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFiles.h"
 
 namespace {
 
 using namespace pieceio_test;
+using namespace testsupport;
 
 // A graded piece of two sizes with every kind of line and point.
 void BuildChain(P_PIECE& first) {
@@ -41,7 +44,7 @@ void BuildChain(P_PIECE& first) {
 TEST(PieceRoundTripTest, ExportThenImportGivesBackThePieces) {
     P_PIECE original;
     BuildChain(original);
-    TempFile file("roundtrip");
+    TempFile file("roundtrip.txt");
     ASSERT_EQ(pieceio::ExportPieceFile(&original, file.c_str()), 1);
     P_PIECE copy;
     ASSERT_EQ(pieceio::ImportPieceFile(&copy, file.c_str()), &copy);
@@ -58,7 +61,7 @@ TEST(PieceRoundTripTest, ExportThenImportGivesBackThePieces) {
               "piece\n");
 
     // A second round gives the same file.
-    TempFile again("roundtrip2");
+    TempFile again("roundtrip2.txt");
     ASSERT_EQ(pieceio::ExportPieceFile(&copy, again.c_str()), 1);
     const std::string first = ReadFile(file.path());
     std::string second = ReadFile(again.path());

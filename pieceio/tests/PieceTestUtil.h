@@ -1,50 +1,15 @@
-// Helpers of the pieceio tests: unique temporary files and a readable dump of
-// a piece chain to compare against.
+// Helpers of the pieceio tests: pieces built point by point, and a readable
+// dump of a piece chain to compare against.
 #pragma once
 
-#include <unistd.h>
-
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "grade/grade.h"
 
 namespace pieceio_test {
-
-// A path of its own for each call, so that tests may run in parallel.
-inline std::string TempPath(const char* tag) {
-    static int counter = 0;
-    return "/tmp/pieceio_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) +
-           "_" + tag + ".txt";
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
-// Removes the file when the test ends.
-class TempFile {
-public:
-    explicit TempFile(const char* tag) : m_path(TempPath(tag)) {}
-    ~TempFile() { std::remove(m_path.c_str()); }
-    const std::string& path() const { return m_path; }
-    const char* c_str() const { return m_path.c_str(); }
-
-private:
-    std::string m_path;
-};
 
 inline void DescribePoints(std::ostringstream& out, const P_LINE& line) {
     for (const P_POINT* p = line.GetFirstPoint(); p; p = p->GetNext()) {

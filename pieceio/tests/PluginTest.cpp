@@ -12,10 +12,13 @@
 #include "pieceio/PieceIO.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/testing/ScriptedUi.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFiles.h"
 
 namespace {
 
 using namespace pieceio_test;
+using namespace testsupport;
 using platform::ui::FileDialogRequest;
 using platform::ui::ScriptedUi;
 
@@ -81,7 +84,7 @@ void ExpectPlainDialog(const FileDialogRequest& r) {
 }
 
 TEST_F(PluginTest, ExportAndImportThroughTheDialogs) {
-    TempFile file("plugin");
+    TempFile file("plugin.txt");
     P_PIECE piece;
     P_LINE* line = piece.AddLine(P_MOD_NONE, -1, nullptr);
     line->SetStatus(2);
@@ -131,7 +134,8 @@ TEST_F(PluginTest, CancelledDialogsTouchNothing) {
 
 TEST_F(PluginTest, FilesThatCannotBeOpened) {
     P_PIECE piece;
-    const std::string missing = TempPath("nodir") + "/piece.txt";
+    const TempDir tmp("piece");
+    const std::string missing = tmp.Path("nodir/piece.txt");
     ScriptedUi ui;
     ui.ExpectFileDialog().Open().Answer(missing);
     ui.ExpectFileDialog().Save().Answer(missing);

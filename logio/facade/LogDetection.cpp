@@ -6,6 +6,7 @@
 #include "logio/facade/Message.h"
 #include "logio/host/DataStore.h"
 #include "logio/host/ImportFieldrunLog.h"
+#include "platform/FileOpen.h"
 #include "platform/Path.h"
 #include "platform/WaitCursor.h"
 
@@ -40,6 +41,14 @@ int OpenLog(CLogFileManager& store, const platform::PathParts& parts) {
 
 ImporterTypeEnum CIOManager::GetImporterType(const CString& path) {
     CWaitCursor wait;
+    // What is not a regular file (a named pipe would keep the recognisers
+    // waiting for a writer) is refused before any of them opens it.
+    if (!platform::CanRead(path)) {
+        LogioMessageBox(CString::Formatted("无法获取日志文件：%s 的版本及类型信息！",
+                                           platform::SplitPath(path).fileName),
+                        MB_ICONERROR);
+        return IMPORTER_NONE;
+    }
     {
         CCSLogImportWrap cs;
         if (cs.IsCSLog(path)) return IMPORTER_CS_LOG;

@@ -1,6 +1,9 @@
 // Which importer a log goes to, which logs are refused and with what
 // message; the version query and the log filter.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "logio/facade/IOManager.h"
 #include "logio/host/DataStore.h"
@@ -84,6 +87,42 @@ TEST_F(LogDetectionTest, ALogThatDoesNotOpenIsNamedInTheMessage) {
     ui.ExpectMessage("无法获取日志文件：missing.log 的版本及类型信息！").Icon(MB_ICONERROR);
     EXPECT_EQ(io.GetImporterType(text), IMPORTER_NONE);
     EXPECT_EQ(io.GetImporterType(CString("/no/such/dir/missing.log")), IMPORTER_NONE);
+}
+
+// A named pipe would keep every reader of the path waiting for a writer; it
+// and a folder are refused at once. The calls run first in a child that an
+// alarm ends, so a reader that waits fails the test instead of hanging it.
+TEST_F(LogDetectionTest, WhatIsNotAFileIsRefusedWithoutWaiting) {
+    const CString pipe = dir.Path("pipe.log");
+    ASSERT_EQ(::mkfifo(pipe, 0600), 0);
+    const CString folder = dir.Path("folder.log");
+    ASSERT_EQ(::mkdir(folder, 0700), 0);
+    platform::ui::ScriptedUi ui;
+    ui.ExpectMessage("无法获取日志文件：pipe.log 的版本及类型信息！").Icon(MB_ICONERROR);
+    ui.ExpectMessage("无法获取日志文件：folder.log 的版本及类型信息！").Icon(MB_ICONERROR);
+    ui.ExpectMessage("无法获取日志文件：pipe.log 的版本及类型信息！").Icon(MB_ICONERROR);
+    int results[4] = {};
+    const auto detect = [&] {
+        CLogFileManager store;
+        results[0] = io.GetImporterType(pipe);
+        results[1] = io.GetImporterType(folder);
+        results[2] = io.GetImporterType(store, pipe);
+        results[3] = io.GetLogVersion(pipe);
+    };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(10);
+        detect();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "waited on the pipe";
+    detect();
+    EXPECT_EQ(results[0], IMPORTER_NONE);
+    EXPECT_EQ(results[1], IMPORTER_NONE);
+    EXPECT_EQ(results[2], IMPORTER_NONE);
+    EXPECT_EQ(results[3], -255);
 }
 
 TEST_F(LogDetectionTest, TheCallersStoreIsClosedAfterwards) {

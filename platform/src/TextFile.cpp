@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/Encoding.h"
+#include "platform/FileOpen.h"
 
 namespace platform {
 
@@ -12,7 +13,8 @@ CTextFileReader::~CTextFileReader() { Close(); }
 
 bool CTextFileReader::Open(const CString& path) {
     Close();
-    m_file = std::fopen(path, "rb");
+    // Not a plain fopen: a named pipe would keep it waiting for a writer.
+    m_file = OpenStreamForReading(path);
     if (!m_file) return false;
     struct stat st;
     m_size = ::fstat(fileno(m_file), &st) == 0 ? static_cast<long long>(st.st_size) : 0;

@@ -9,6 +9,7 @@
 
 #include "Crc32c.h"
 #include "host/logstore/RecordCodec.h"
+#include "platform/FileOpen.h"
 
 namespace logstore {
 namespace {
@@ -28,16 +29,21 @@ bool FrameChecks(const unsigned char* frame, uint32_t len) {
 
 CLogReader::~CLogReader() { Close(); }
 
-bool CLogReader::Open(const CString& path) {
+bool CLogReader::Open(const CString& path, CString* error) {
     Close();
-    const int fd = ::open(path.GetString(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const platform::OpenResult opened = platform::OpenForReading(path);
+    if (!opened) {
+        if (error) *error = opened.reason;
+        return false;
+    }
+    const int fd = opened.fd;
     struct stat st {};
     unsigned char bytes[kHeaderSize];
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (fstat(fd, &st) != 0 ||
         ::pread(fd, bytes, kHeaderSize, 0) != static_cast<ssize_t>(kHeaderSize) ||
         !DecodeHeader(bytes, kHeaderSize, m_header)) {
         ::close(fd);
+        if (error) *error = "not a drive-test log";
         return false;
     }
     m_fd = fd;
@@ -145,12 +151,13 @@ bool CLogReader::Next(CTestdataBase& record) {
 }
 
 bool ReadLastPayload(const CString& path, std::vector<unsigned char>& payload) {
-    const int fd = ::open(path.GetString(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const platform::OpenResult opened = platform::OpenForReading(path);
+    if (!opened) return false;
+    const int fd = opened.fd;
     struct stat st {};
     LogHeader header;
     unsigned char head[kHeaderSize];
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (fstat(fd, &st) != 0 ||
         ::pread(fd, head, kHeaderSize, 0) != static_cast<ssize_t>(kHeaderSize) ||
         !DecodeHeader(head, kHeaderSize, header)) {
         ::close(fd);

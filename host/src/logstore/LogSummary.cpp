@@ -8,9 +8,9 @@ namespace logstore {
 bool SummarizeLog(const CString& path, LogSummary& s, CString* error) {
     s = LogSummary();
     CLogReader reader;
-    if (!reader.Open(path)) {
-        if (error)
-            *error = CString::Formatted("%s is not a drive-test log or cannot be read", path);
+    CString reason;
+    if (!reader.Open(path, &reason)) {
+        if (error) *error = CString::Formatted("%s: %s", path, reason);
         return false;
     }
     s.header = reader.Header();

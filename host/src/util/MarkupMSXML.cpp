@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "platform/Encoding.h"
+#include "platform/FileOpen.h"
 
 namespace {
 
@@ -252,11 +253,12 @@ CMarkupMSXML::CMarkupMSXML() : m(std::make_unique<Impl>()) {}
 CMarkupMSXML::~CMarkupMSXML() = default;
 
 bool CMarkupMSXML::Load(const CString& path) {
-    std::FILE* f = std::fopen(path.GetString(), "rb");
+    CString reason;
+    std::FILE* f = platform::OpenStreamForReading(path, &reason);
     if (!f) {
         m->doc.reset();
         m->Reset();
-        m->error = "cannot open " + path.str();
+        m->error = "cannot open " + path.str() + ": " + reason.str();
         return false;
     }
     std::string bytes;

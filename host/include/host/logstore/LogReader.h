@@ -18,8 +18,10 @@ public:
     CLogReader(const CLogReader&) = delete;
     CLogReader& operator=(const CLogReader&) = delete;
 
-    // False when the file is missing, unreadable or not a log of this format.
-    bool Open(const CString& path);
+    // False when the file is missing, unreadable, not a regular file (a named
+    // pipe is refused, not waited on) or not a log of this format; *error
+    // then says which, without the path.
+    bool Open(const CString& path, CString* error = nullptr);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     const LogHeader& Header() const { return m_header; }

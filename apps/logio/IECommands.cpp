@@ -1,4 +1,6 @@
 // logio ie list|show
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,10 +51,14 @@ void AddIECommands(CLI::App& app) {
     show->callback([] {
         const CIETable& table = Table();
         char* end = nullptr;
+        errno = 0;
         const long number = std::strtol(key.c_str(), &end, 10);
-        const IEInfo* info = (!key.empty() && end && *end == '\0')
-                                 ? table.FindByNumber(static_cast<int>(number))
-                                 : table.FindByName(key.c_str());
+        const bool numeric = !key.empty() && end && *end == '\0';
+        // A number beyond int is no IE (cast, 4294969675 would be 2379).
+        const bool inRange = errno != ERANGE && number >= INT_MIN && number <= INT_MAX;
+        const IEInfo* info = !numeric ? table.FindByName(key.c_str())
+                             : inRange ? table.FindByNumber(static_cast<int>(number))
+                                       : nullptr;
         if (!info) Fail("未知的 IE: " + key);
         PrintIE(*info);
     });

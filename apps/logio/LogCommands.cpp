@@ -1,4 +1,5 @@
 // logio gen-log, logio log info
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -8,16 +9,29 @@
 
 namespace {
 
+// Bounds of gen-log's numbers. A hundred million records make a log of about
+// 38 GB (some 380 bytes a record): more is a typing error, not a test drive.
+constexpr int64_t kMaxRecords = 100'000'000;
+constexpr int64_t kMaxSeed = INT64_MAX;
+// Versions the decoders take (110 .. 160 as recorded, 600 merged; the rest
+// of 100 .. 999 makes logs that the importers refuse).
+constexpr int64_t kMinVersion = 100, kMaxVersion = 999;
+// An hour between records at most; the generator draws up to twice the step
+// as an int.
+constexpr int64_t kMaxStepMs = 3'600'000;
+constexpr int kMaxTestType = 2, kMaxHandsets = 4;
+
+// Signed, so that a negative number reaches the range check.
 struct GenArgs {
     std::string path;
-    uint64_t seed = 1;
-    uint64_t records = 10000;
-    uint32_t version = 160;
+    int64_t seed = 1;
+    int64_t records = 10000;
+    int64_t version = 160;
     int testType = 1;
     std::string kind = "stored";
     std::string date = "2024-03-05";
     std::string start = "09:00:00";
-    uint32_t stepMs = 250;
+    int64_t stepMs = 250;
     int handsets = 4;
     bool noLte = false;
     bool noScanners = false;
@@ -26,9 +40,9 @@ struct GenArgs {
 
 void Generate(const GenArgs& a) {
     logstore::LogGenOptions o;
-    o.seed = a.seed;
-    o.records = a.records;
-    o.header.version = a.version;
+    o.seed = static_cast<uint64_t>(a.seed);
+    o.records = static_cast<uint64_t>(a.records);
+    o.header.version = static_cast<uint32_t>(a.version);
     o.header.testType = a.testType;
     if (a.kind == "stored")
         o.header.kind = logstore::LOG_KIND_STORED;
@@ -49,16 +63,16 @@ void Generate(const GenArgs& a) {
     o.header.month = static_cast<uint8_t>(m);
     o.header.day = static_cast<uint8_t>(d);
     o.startMs = ((hh * 60u + mm) * 60u + ss) * 1000u;
-    o.stepMs = a.stepMs;
+    o.stepMs = static_cast<uint32_t>(a.stepMs);
     o.handsets = a.handsets;
     o.lte = !a.noLte;
     o.scanners = !a.noScanners;
     o.unknownHandset = a.unknownHandset;
     CString error;
     if (!logstore::GenerateLog(a.path.c_str(), o, &error)) Fail(error.GetString());
-    std::printf("%s: %llu records, %s, version %u, test type %d (%s)\n", a.path.c_str(),
-                static_cast<unsigned long long>(a.records), logstore::LogKindName(o.header.kind),
-                a.version, a.testType, logstore::TestTypeName(a.testType));
+    std::printf("%s: %lld records, %s, version %lld, test type %d (%s)\n", a.path.c_str(),
+                static_cast<long long>(a.records), logstore::LogKindName(o.header.kind),
+                static_cast<long long>(a.version), a.testType, logstore::TestTypeName(a.testType));
 }
 
 void Info(const std::string& path) {
@@ -95,19 +109,34 @@ void AddLogCommands(CLI::App& app) {
     auto* g = app.add_subcommand(
         "gen-log", "Write a synthetic drive-test log (the same options give the same log)");
     g->add_option("FILE", gen.path, "The log to write")->required();
-    g->add_option("--seed", gen.seed, "Seed of the random values")->capture_default_str();
-    g->add_option("--records", gen.records, "Number of records")->capture_default_str();
-    g->add_option("--version", gen.version, "Log version (110 .. 160, 600 accepted)")
+    g->add_option("--seed", gen.seed, "Seed of the random values")
+        ->check(Decimal)
+        ->check(CLI::Range(int64_t{0}, kMaxSeed))
+        ->capture_default_str();
+    g->add_option("--records", gen.records, "Number of records, at most 100000000")
+        ->check(Decimal)
+        ->check(CLI::Range(int64_t{0}, kMaxRecords))
+        ->capture_default_str();
+    g->add_option("--version", gen.version,
+                  "Log version (110 .. 160, 600 merged; 100 .. 999 accepted)")
+        ->check(Decimal)
+        ->check(CLI::Range(kMinVersion, kMaxVersion))
         ->capture_default_str();
     g->add_option("--test-type", gen.testType, "0 unknown, 1 outdoor, 2 indoor")
+        ->check(Decimal)
+        ->check(CLI::Range(0, kMaxTestType))
         ->capture_default_str();
     g->add_option("--kind", gen.kind, "stored, cs (automatic drive test) or cmcc")
         ->capture_default_str();
     g->add_option("--date", gen.date, "Recording date YYYY-MM-DD")->capture_default_str();
     g->add_option("--start", gen.start, "Time of the first record HH:MM:SS")->capture_default_str();
-    g->add_option("--step-ms", gen.stepMs, "Mean milliseconds between records")
+    g->add_option("--step-ms", gen.stepMs, "Mean milliseconds between records, at most an hour")
+        ->check(Decimal)
+        ->check(CLI::Range(int64_t{0}, kMaxStepMs))
         ->capture_default_str();
     g->add_option("--handsets", gen.handsets, "TD-SCDMA/GSM handsets, 0 to 4")
+        ->check(Decimal)
+        ->check(CLI::Range(0, kMaxHandsets))
         ->capture_default_str();
     g->add_flag("--no-lte", gen.noLte, "Without LTE handsets");
     g->add_flag("--no-scanners", gen.noScanners, "Without scanners");

@@ -1,0 +1,117 @@
+#!/bin/sh
+# Checks of the logio command's refusals: each case must end quickly with a
+# non-zero status and a message that says what is wrong, and leave no file.
+#   command_checks.sh LOGIO WORKDIR numbers|log-info
+set -u
+logio=$1
+dir=$2
+group=$3
+rm -rf "$dir"
+mkdir -p "$dir"
+failed=0
+as=
+
+# refuses PATTERN ARGS...: logio ARGS fails within 10 s, its stderr matches
+# the extended regular expression PATTERN, and $dir/out.log does not exist.
+refuses() {
+    pattern=$1
+    shift
+    rm -f "$dir/out.log"
+    # $as is empty, or a command that runs logio as another user.
+    timeout 10 $as "$logio" "$@" >"$dir/stdout" 2>"$dir/stderr"
+    status=$?
+    what="logio $*"
+    if [ "$status" -eq 124 ]; then
+        echo "FAIL (no end within 10 s): $what"
+        failed=1
+    elif [ "$status" -eq 0 ] || [ "$status" -gt 125 ]; then
+        echo "FAIL (status $status): $what"
+        failed=1
+    elif ! grep -Eq -- "$pattern" "$dir/stderr"; then
+        echo "FAIL (message): $what"
+        echo "  wanted: $pattern"
+        sed 's/^/  got:    /' "$dir/stderr"
+        failed=1
+    elif [ -e "$dir/out.log" ]; then
+        echo "FAIL (wrote a file): $what"
+        failed=1
+    else
+        echo "ok: $what"
+    fi
+}
+
+# accepts ARGS...: logio ARGS succeeds within 60 s.
+accepts() {
+    if timeout 60 "$logio" "$@" >"$dir/stdout" 2>"$dir/stderr"; then
+        echo "ok: logio $*"
+    else
+        echo "FAIL (refused): logio $*"
+        cat "$dir/stderr"
+        failed=1
+    fi
+}
+
+out="$dir/out.log"
+case "$group" in
+numbers)
+    # Negative, too large, not decimal, not a number, for each numeric option.
+    refuses '--records.*-5' gen-log "$out" --records -5
+    refuses '--records.*100000001' gen-log "$out" --records 100000001
+    refuses '--records.*18446744073709551611' gen-log "$out" --records 18446744073709551611
+    refuses '--records.*010' gen-log "$out" --records 010
+    refuses '--records.*0x10' gen-log "$out" --records 0x10
+    refuses '--records.*1e3' gen-log "$out" --records 1e3
+    refuses '--records' gen-log "$out" --records ''
+    refuses '--seed.*-1' gen-log "$out" --seed -1
+    refuses '--seed.*9223372036854775808' gen-log "$out" --seed 9223372036854775808
+    refuses '--version.*-160' gen-log "$out" --version -160
+    refuses '--version.*99' gen-log "$out" --version 99
+    refuses '--version.*1000' gen-log "$out" --version 1000
+    refuses '--version.*4294967456' gen-log "$out" --version 4294967456
+    refuses '--test-type.*-1' gen-log "$out" --test-type -1
+    refuses '--test-type.*3' gen-log "$out" --test-type 3
+    refuses '--test-type.*4294967297' gen-log "$out" --test-type 4294967297
+    refuses '--step-ms.*-250' gen-log "$out" --step-ms -250
+    refuses '--step-ms.*3600001' gen-log "$out" --step-ms 3600001
+    refuses '--handsets.*-1' gen-log "$out" --handsets -1
+    refuses '--handsets.*5' gen-log "$out" --handsets 5
+    refuses 'IE.*4294969675' ie show 4294969675
+    refuses 'IE.*-2379' ie show -- -2379
+    # The bounds themselves are taken.
+    accepts gen-log "$out" --records 0 --seed 9223372036854775807 --version 100 \
+        --test-type 0 --step-ms 0 --handsets 0
+    accepts gen-log "$out" --records 3 --seed 0 --version 999 --test-type 2 \
+        --step-ms 3600000 --handsets 4
+    accepts log info "$out"
+    grep -q "records:     3" "$dir/stdout" || { echo "FAIL: gen-log made no 3 records"; failed=1; }
+    ;;
+log-info)
+    mkfifo "$dir/pipe.log"
+    mkdir "$dir/folder.log"
+    printf 'not a log\n' >"$dir/text.log"
+    refuses "$dir/missing.log: no such file" log info "$dir/missing.log"
+    refuses "$dir/no/such/a.log: no such file" log info "$dir/no/such/a.log"
+    refuses "$dir/pipe.log: a named pipe, not a file" log info "$dir/pipe.log"
+    refuses "$dir/folder.log: a directory, not a file" log info "$dir/folder.log"
+    refuses "/dev/zero: a device, not a file" log info /dev/zero
+    refuses "$dir/text.log: not a drive-test log" log info "$dir/text.log"
+    # Permission: root reads everything, so look as an unprivileged user.
+    "$logio" gen-log "$dir/secret.log" --records 2 >/dev/null
+    chmod 0 "$dir/secret.log"
+    chmod 0755 "$dir"
+    if [ "$(id -u)" -ne 0 ]; then
+        refuses "$dir/secret.log: cannot be read \(permission denied\)" log info "$dir/secret.log"
+    elif command -v setpriv >/dev/null; then
+        as="setpriv --reuid=65534 --regid=65534 --clear-groups"
+        refuses "$dir/secret.log: cannot be read \(permission denied\)" log info "$dir/secret.log"
+        as=
+    else
+        echo "skipped: the permission case needs setpriv when run as root"
+    fi
+    ;;
+*)
+    echo "unknown group $group"
+    exit 2
+    ;;
+esac
+exit $failed

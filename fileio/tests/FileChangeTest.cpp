@@ -17,7 +17,7 @@ TEST_F(FileChangeTest, CreateNewFile) {
     Obj f(Path("new.txt"));
     EXPECT_EQ(File_createNewFile(f), 1);
     EXPECT_EQ(File_getAttribute(f), static_cast<uint32_t>(File_ARCHIVE));
-    EXPECT_TRUE(Exists(Path("new.txt")));
+    EXPECT_TRUE(FileExists(Path("new.txt")));
     EXPECT_EQ(File_createNewFile(f), 0) << "it exists now";
     Obj again(Path("new.txt"));
     EXPECT_EQ(File_createNewFile(again), 0);
@@ -28,7 +28,7 @@ TEST_F(FileChangeTest, CreateNewFile) {
 
     Obj orphan(Path("missing/new.txt"));
     EXPECT_EQ(File_createNewFile(orphan), 0);
-    EXPECT_FALSE(Exists(Path("missing")));
+    EXPECT_FALSE(FileExists(Path("missing")));
     EXPECT_EQ(File_createNewFile(nullptr), 0);
 }
 
@@ -71,7 +71,7 @@ TEST_F(FileChangeTest, MkdirFailsWhenTheSystemRefuses) {
         return fails;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_FALSE(Exists(path));
+    EXPECT_FALSE(FileExists(path));
 }
 
 TEST_F(FileChangeTest, MkdirsMakesEveryLevel) {
@@ -92,7 +92,7 @@ TEST_F(FileChangeTest, DeleteAFile) {
     EXPECT_EQ(File_delete(f), 1);
     EXPECT_FALSE(File_exists(f));
     EXPECT_EQ(File_getAttribute(f), File_NO_ATTRIBUTES);
-    EXPECT_FALSE(Exists(Path("a.txt")));
+    EXPECT_FALSE(FileExists(Path("a.txt")));
     EXPECT_EQ(File_delete(f), 1) << "a missing path counts as deleted";
     EXPECT_EQ(File_delete(nullptr), 0);
 }
@@ -105,7 +105,7 @@ TEST_F(FileChangeTest, DeleteADirectoryWithEverythingInIt) {
     ASSERT_EQ(::mkfifo(Path("tree/sub/pipe").c_str(), 0644), 0);
     Obj tree(Path("tree"));
     EXPECT_EQ(File_delete(tree), 1);
-    EXPECT_FALSE(Exists(Path("tree")));
+    EXPECT_FALSE(FileExists(Path("tree")));
     EXPECT_FALSE(File_exists(tree));
 }
 
@@ -121,8 +121,8 @@ TEST_F(FileChangeTest, DeleteNeverFollowsALink) {
     Obj top(Path("toplink"));
     EXPECT_TRUE(File_isDirectory(top));
     EXPECT_EQ(File_delete(top), 1);
-    EXPECT_FALSE(Exists(Path("toplink")));
-    EXPECT_TRUE(Exists(Path("keep/precious.txt")));
+    EXPECT_FALSE(FileExists(Path("toplink")));
+    EXPECT_TRUE(FileExists(Path("keep/precious.txt")));
 }
 
 TEST_F(FileChangeTest, DeleteStopsAtTheFirstFailure) {
@@ -138,7 +138,7 @@ TEST_F(FileChangeTest, DeleteStopsAtTheFirstFailure) {
         return fails;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(Exists(Path("tree/a.txt")));
+    EXPECT_TRUE(FileExists(Path("tree/a.txt")));
     ::chmod(Path("tree").c_str(), 0755);
 }
 
@@ -154,11 +154,11 @@ TEST_F(FileChangeTest, DeleteOnExitWaitsForTheExit) {
         int fails = (File_deleteOnExit(tree) != 1) + (File_deleteOnExit(b) != 1) +
                     (File_deleteOnExit(missing) != 0);
         // Still there, and still there after a forked child of this one exits.
-        fails += !Exists(Path("tree/a.txt")) + !Exists(Path("b.txt")) + File_exists(missing);
+        fails += !FileExists(Path("tree/a.txt")) + !FileExists(Path("b.txt")) + File_exists(missing);
         const pid_t grandchild = ::fork();
         if (grandchild == 0) std::exit(0);
         ::waitpid(grandchild, nullptr, 0);
-        fails += !Exists(Path("tree/a.txt")) + !Exists(Path("b.txt"));
+        fails += !FileExists(Path("tree/a.txt")) + !FileExists(Path("b.txt"));
         File_free(&tree);
         File_free(&b);
         File_free(&missing);
@@ -168,8 +168,8 @@ TEST_F(FileChangeTest, DeleteOnExitWaitsForTheExit) {
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_FALSE(Exists(Path("tree")));
-    EXPECT_FALSE(Exists(Path("b.txt")));
+    EXPECT_FALSE(FileExists(Path("tree")));
+    EXPECT_FALSE(FileExists(Path("b.txt")));
     EXPECT_EQ(File_deleteOnExit(nullptr), 0);
 }
 
@@ -178,7 +178,7 @@ TEST_F(FileChangeTest, RenameMovesAndKeepsTheSnapshots) {
     Obj from(Path("a.txt"));
     Obj to(Path("b.txt"));
     EXPECT_EQ(File_renameTo(from, to), 1);
-    EXPECT_FALSE(Exists(Path("a.txt")));
+    EXPECT_FALSE(FileExists(Path("a.txt")));
     EXPECT_EQ(ReadFile(Path("b.txt")), "content");
     EXPECT_TRUE(File_exists(from)) << "the object still reports its old snapshot";
     EXPECT_FALSE(File_exists(to));
@@ -188,7 +188,7 @@ TEST_F(FileChangeTest, RenameMovesAndKeepsTheSnapshots) {
     Obj dir(Path("dir"));
     Obj moved(Path("moved"));
     EXPECT_EQ(File_renameTo(dir, moved), 1);
-    EXPECT_TRUE(Exists(Path("moved/inside")));
+    EXPECT_TRUE(FileExists(Path("moved/inside")));
 }
 
 TEST_F(FileChangeTest, RenameNeverReplacesATarget) {
@@ -228,17 +228,15 @@ std::string OtherFileSystem(const std::string& dir) {
 TEST_F(FileChangeTest, RenameMovesAFileToAnotherFileSystem) {
     const std::string other = OtherFileSystem(dir_);
     if (other.empty()) GTEST_SKIP() << "no second file system to move to";
-    char name[128];
-    std::snprintf(name, sizeof name, "%s/fileio_move_XXXXXX", other.c_str());
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    const std::string there = name;
+    const testsupport::TempDir elsewhere("fileio_move", other);
+    const std::string there = elsewhere.path();
 
     WriteFile(Path("a.txt"), "content");
     ASSERT_EQ(::chmod(Path("a.txt").c_str(), 0640), 0);
     Obj from(Path("a.txt"));
     Obj to(there + "/a.txt");
     EXPECT_EQ(File_renameTo(from, to), 1);
-    EXPECT_FALSE(Exists(Path("a.txt")));
+    EXPECT_FALSE(FileExists(Path("a.txt")));
     EXPECT_EQ(ReadFile(there + "/a.txt"), "content");
     struct stat st;
     ASSERT_EQ(::stat((there + "/a.txt").c_str(), &st), 0);
@@ -256,10 +254,7 @@ TEST_F(FileChangeTest, RenameMovesAFileToAnotherFileSystem) {
     Obj dir(Path("dir"));
     Obj dir_there(there + "/dir");
     EXPECT_EQ(File_renameTo(dir, dir_there), 0);
-    EXPECT_TRUE(Exists(Path("dir")));
-
-    std::error_code ec;
-    std::filesystem::remove_all(there, ec);
+    EXPECT_TRUE(FileExists(Path("dir")));
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(FileCopyTest, NeverOntoItselfNorFromWhatIsMissing) {
     EXPECT_EQ(File_copyTo(missing, target, 1), 0);
     EXPECT_EQ(File_copyTo(nullptr, target, 1), 0);
     EXPECT_EQ(File_copyTo(a, nullptr, 1), 0);
-    EXPECT_FALSE(Exists(Path("target")));
+    EXPECT_FALSE(FileExists(Path("target")));
 }
 
 // Builds src/ with a file, a hidden file and a nested directory.
@@ -116,13 +116,13 @@ TEST_F(FileCopyTest, DirectoryRefusals) {
     // Into itself, which would copy forever.
     Obj inside(Path("src/sub/copy"));
     EXPECT_EQ(File_copyTo(src, inside, 1), 0);
-    EXPECT_FALSE(Exists(Path("src/sub/copy")));
+    EXPECT_FALSE(FileExists(Path("src/sub/copy")));
     Obj itself(Path("src"));
     EXPECT_EQ(File_copyTo(src, itself, 1), 0);
     ASSERT_EQ(::symlink(Path("src/sub").c_str(), Path("alias").c_str()), 0);
     Obj through_link(Path("alias/copy"));
     EXPECT_EQ(File_copyTo(src, through_link, 1), 0);
-    EXPECT_FALSE(Exists(Path("src/sub/copy")));
+    EXPECT_FALSE(FileExists(Path("src/sub/copy")));
 }
 
 TEST_F(FileCopyTest, DirectoryCopyStopsAtAnEntryItCannotCopy) {

@@ -1,29 +1,19 @@
 // Which mount points of a mount table are drives.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "FileInternal.h"
+#include "FileTestSupport.h"
 
+namespace fileio_test {
 namespace {
 
 std::vector<std::wstring> Drives(const std::string& mountinfo, const char* filesystems) {
-    wchar_t** drives = File_drivesOf(mountinfo.c_str(), filesystems);
-    std::vector<std::wstring> out;
-    for (wchar_t** d = drives; *d != nullptr; d++) {
-        out.emplace_back(*d);
-        Mem_free(*d, __FILE__, __LINE__);
-    }
-    Mem_free(drives, __FILE__, __LINE__);
-    return out;
+    return Names(File_drivesOf(mountinfo.c_str(), filesystems)).list();
 }
-
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 const char kFilesystems[] =
     "nodev\tsysfs\nnodev\ttmpfs\nnodev\tproc\n\text4\nnodev\tcgroup2\n\txfs\nnodev\tfuse\n"
@@ -32,15 +22,12 @@ const char kFilesystems[] =
 class FileDriveTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/fileio_drives_XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        dir_ = name;
         for (const char* d : {"data", "with space", "nfs", "ssh", "usb", "tmp", "over"})
-            std::filesystem::create_directory(dir_ + "/" + d);
-        std::ofstream(dir_ + "/hosts") << "x";
+            std::filesystem::create_directory(tmp_.Path(d));
+        WriteFile(tmp_.Path("hosts"), "x");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string dir_;
+    testsupport::TempDir tmp_{"fileio_drives"};
+    const std::string dir_ = tmp_.path();
 };
 
 TEST_F(FileDriveTableTest, RealFileSystemsOnDirectoriesOnceEach) {
@@ -81,22 +68,18 @@ TEST_F(FileDriveTableTest, RealFileSystemsOnDirectoriesOnceEach) {
         "a broken line\n"
         "40 28 254:3 / /x rw\n";
     const std::vector<std::wstring> want = {L"/",
-                                            Wide(d + "/data/"),
-                                            Wide(d + "/with space/"),
-                                            Wide(d + "/nfs/"),
-                                            Wide(d + "/ssh/"),
-                                            Wide(d + "/usb/")};
+                                            W(d + "/data/"),
+                                            W(d + "/with space/"),
+                                            W(d + "/nfs/"),
+                                            W(d + "/ssh/"),
+                                            W(d + "/usb/")};
     EXPECT_EQ(Drives(table, kFilesystems), want);
 }
 
 TEST_F(FileDriveTableTest, TheRootAloneWithoutATable) {
-    wchar_t** drives = File_drivesOf(nullptr, nullptr);
-    ASSERT_NE(drives[0], nullptr);
-    EXPECT_STREQ(drives[0], L"/");
-    EXPECT_EQ(drives[1], nullptr);
-    Mem_free(drives[0], __FILE__, __LINE__);
-    Mem_free(drives, __FILE__, __LINE__);
+    EXPECT_EQ(Names(File_drivesOf(nullptr, nullptr)).list(), std::vector<std::wstring>{L"/"});
     EXPECT_EQ(Drives("", kFilesystems), std::vector<std::wstring>{L"/"});
 }
 
 }  // namespace
+}  // namespace fileio_test

@@ -6,45 +6,25 @@
 #include <set>
 
 #include "FileTestSupport.h"
+#include "testsupport/Environment.h"
 
 namespace fileio_test {
 namespace {
-
-// Sets or clears SystemDrive for one test.
-struct SystemDriveVariable {
-    std::string previous;
-    bool had;
-    explicit SystemDriveVariable(const char* value) {
-        const char* old = std::getenv("SystemDrive");
-        had = old != nullptr;
-        if (had) previous = old;
-        if (value != nullptr)
-            ::setenv("SystemDrive", value, 1);
-        else
-            ::unsetenv("SystemDrive");
-    }
-    ~SystemDriveVariable() {
-        if (had)
-            ::setenv("SystemDrive", previous.c_str(), 1);
-        else
-            ::unsetenv("SystemDrive");
-    }
-};
 
 class FileDriveTest : public FileTest {};
 
 TEST_F(FileDriveTest, SystemDriveIsTheRootUnlessTheVariableSaysOtherwise) {
     {
-        SystemDriveVariable unset(nullptr);
+        testsupport::ScopedEnv unset("SystemDrive", nullptr);
         EXPECT_EQ(Text(File_systemDrive()).str(), L"/");
         EXPECT_EQ(File_systemDriveVolumeSerial(), File_volumeSerial(L"/"));
     }
     {
-        SystemDriveVariable set("/srv");
+        testsupport::ScopedEnv set("SystemDrive", "/srv");
         EXPECT_EQ(Text(File_systemDrive()).str(), L"/srv");
     }
     {
-        SystemDriveVariable empty("");
+        testsupport::ScopedEnv empty("SystemDrive", "");
         EXPECT_EQ(Text(File_systemDrive()).str(), L"/");
     }
 }
@@ -67,7 +47,7 @@ TEST_F(FileDriveTest, VolumeNameIsTheSameForEveryWayOfWritingTheRoot) {
     auto name = [](const std::wstring& root) { return Text(File_volumeName(root.c_str())).str(); };
     EXPECT_EQ(name(L"/"), name(L""));
     EXPECT_EQ(name(W(dir_)), name(W(dir_ + "/")));
-    EXPECT_EQ(name(W(dir_)), name(L"/tmp"));
+    EXPECT_EQ(name(W(dir_)), name(W(testsupport::TempRoot())));
     EXPECT_EQ(File_volumeName(WPath("missing").c_str()), nullptr);
     WriteFile(Path("file"), "x");
     EXPECT_EQ(File_volumeName(WPath("file").c_str()), nullptr) << "a root is a directory";

@@ -180,7 +180,7 @@ TEST_F(FileObjectTest, NamesThatAreNotUtf8RoundTrip) {
     Obj f(File_instanceOfParentFileT(parent, name.c_str()));
     EXPECT_TRUE(File_isFile(f));
     EXPECT_EQ(File_delete(f), 1);
-    EXPECT_FALSE(Exists(raw));
+    EXPECT_FALSE(FileExists(raw));
 }
 
 }  // namespace

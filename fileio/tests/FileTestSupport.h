@@ -1,5 +1,6 @@
 // Fixtures of the fileio tests: a temporary directory, owners for what the library
 // returns, and a check that a test leaves no block of the memory library in use.
+// Files are written, read and looked for with the shared test support.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,17 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fileio/File.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFiles.h"
 
 namespace fileio_test {
+
+using testsupport::FileExists;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // A wide text of an ASCII or UTF-8 text.
 inline std::wstring W(const std::string& s) {
@@ -88,20 +91,6 @@ struct Objs {
 
 inline long BlocksInUse() { return Mem_report(nullptr); }
 
-inline void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline bool Exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // Runs fn in a child process, as the user nobody when the tests run as root (whom
 // permissions do not stop); returns the child's exit code.
 inline int RunAsNobody(const std::function<int()>& fn) {
@@ -120,21 +109,17 @@ inline int RunAsNobody(const std::function<int()>& fn) {
 class FileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/fileio_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        dir_ = name;
-        ::chmod(name, 0755);
+        ::chmod(dir_.c_str(), 0755);
         blocks_ = BlocksInUse();
     }
     void TearDown() override {
         EXPECT_EQ(BlocksInUse(), blocks_) << "blocks of the memory library left in use";
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Path(const std::string& name) const { return tmp_.Path(name); }
     std::wstring WPath(const std::string& name) const { return W(Path(name)); }
 
-    std::string dir_;
+    testsupport::TempDir tmp_{"fileio"};
+    const std::string dir_ = tmp_.path();
     long blocks_ = 0;
 };
 

@@ -53,12 +53,12 @@ inline std::string FolderTag(std::string_view tag) {
 
 }  // namespace detail
 
-// A fresh folder "<tag>-XXXXXX" under TempRoot(), removed with all it holds
-// when the object goes.
+// A fresh folder "<tag>-XXXXXX" under TempRoot() (or under the given
+// folder), removed with all it holds when the object goes.
 class TempDir {
 public:
-    explicit TempDir(std::string_view tag = "test") {
-        std::string pattern = TempRoot() + "/" + detail::FolderTag(tag) + "-XXXXXX";
+    explicit TempDir(std::string_view tag = "test", const std::string& root = TempRoot()) {
+        std::string pattern = root + "/" + detail::FolderTag(tag) + "-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("cannot make a temporary folder like " + pattern);
         m_path = pattern;

@@ -12,8 +12,8 @@
 
 using namespace ole;
 using dioctl_test::RecordingArbiter;
-using dioctl_test::ScopedEnv;
 using dioctl_test::TempRegistry;
+using testsupport::ScopedEnv;
 
 namespace {
 

@@ -1,26 +1,14 @@
 // The registry file: its text form and the operations on it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "TestSupport.h"
 #include "ole/Errors.h"
 #include "ole/Registry.h"
+#include "testsupport/Files.h"
 
 using namespace ole;
-using dioctl_test::ScopedEnv;
 using dioctl_test::TempRegistry;
-
-namespace {
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-}  // namespace
+using testsupport::ScopedEnv;
 
 TEST(DioRegistryFile, KeepsWhatItDoesNotUnderstand) {
     const std::string text =
@@ -65,14 +53,13 @@ TEST(DioRegistry, FileOperationsMakeTheFolderAndKeepOtherEntries) {
     ASSERT_EQ(RegDeleteTrees({"x.y"}), S_OK);
     EXPECT_EQ(RegQueryValue("x.Y\\CLSID", value), REGDB_E_KEYMISSING);
     EXPECT_EQ(RegQueryValue("Other", value), S_OK);
-    EXPECT_EQ(ReadAll(reg.File()), "# dioctl registry: one KEY=VALUE a line\nOther=kept\n");
+    EXPECT_EQ(testsupport::ReadFile(reg.File()), "# dioctl registry: one KEY=VALUE a line\nOther=kept\n");
 }
 
 TEST(DioRegistry, AnUnwritablePlaceIsReported) {
     TempRegistry reg;
-    std::filesystem::create_directories(reg.Dir());
     // A file where the registry's folder should be.
-    std::ofstream(reg.Dir() / "reg") << "not a folder";
+    testsupport::WriteFile((reg.Dir() / "reg").string(), "not a folder");
     GetErrorInfo();
     EXPECT_EQ(RegSetValues({{"k", "v"}}), E_FAIL);
     std::optional<RuntimeError> why = GetErrorInfo();

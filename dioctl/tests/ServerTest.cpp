@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <filesystem>
 
 #include "PortLibrary.h"
 #include "TestSupport.h"
@@ -12,10 +12,11 @@
 #include "ole/Dispatch.h"
 #include "ole/Registry.h"
 #include "portio/PortSim.h"
+#include "testsupport/Files.h"
 
 using namespace ole;
-using dioctl_test::ScopedEnv;
 using dioctl_test::TempRegistry;
+using testsupport::ScopedEnv;
 
 namespace {
 
@@ -158,8 +159,7 @@ TEST(DioPortLibrary, RealPortWithoutDeviceFailsClearly) {
     EXPECT_FALSE(port.Loaded());
 
     // A file that is no parallel port cannot be claimed.
-    std::filesystem::create_directories(reg.Dir());
-    std::ofstream(device) << "x";
+    testsupport::WriteFile(device, "x");
     try {
         port.Ensure();
         ADD_FAILURE() << "claimed a plain file";

@@ -1,10 +1,7 @@
-// Helpers of the dioctl tests: a registry and environment of the test's
-// own, and an arbiter that writes down what it is asked.
+// Helpers of the dioctl tests: a registry of the test's own, and an arbiter
+// that writes down what it is asked.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,46 +12,21 @@
 #include "ole/Registry.h"
 #include "ole/Variant.h"
 #include "portio/PortIO.h"
+#include "testsupport/Environment.h"
+#include "testsupport/TempFiles.h"
 
 namespace dioctl_test {
-
-// Sets an environment variable for a scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // A folder of the test's own, holding the registry file.
 class TempRegistry {
 public:
-    TempRegistry()
-        : m_dir(std::filesystem::temp_directory_path() /
-                ("dioctl-test-" + std::to_string(getpid()) + "-" + std::to_string(++s_count))),
-          m_env(ole::kRegistryEnv, (m_dir / "reg" / "registry").string()) {}
-    ~TempRegistry() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    std::filesystem::path Dir() const { return m_dir; }
-    std::string File() const { return (m_dir / "reg" / "registry").string(); }
+    TempRegistry() : m_env(ole::kRegistryEnv, File()) {}
+    std::filesystem::path Dir() const { return m_dir.path(); }
+    std::string File() const { return m_dir.Path("reg/registry"); }
 
 private:
-    static inline int s_count = 0;
-    std::filesystem::path m_dir;
-    ScopedEnv m_env;
+    testsupport::TempDir m_dir{"dioctl"};
+    testsupport::ScopedEnv m_env;
 };
 
 // An arbiter with SetOwner and FreeOwner. Each call is written down with

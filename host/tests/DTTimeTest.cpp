@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "logio/host/DTTime.h"
+#include "testsupport/Environment.h"
 
 namespace {
 
@@ -17,11 +18,8 @@ constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 class DTTimeTest : public ::testing::Test {
 protected:
-    void UseZone(const char* tz) {
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    void SetUp() override { UseZone(kChina); }
+    void UseZone(const char* tz) { zone.Use(tz); }
+    testsupport::ScopedTimeZone zone{kChina};
 };
 
 TEST_F(DTTimeTest, SecondsPrintAsLocalDateAndTime) {

@@ -8,6 +8,7 @@
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/testing/ScriptedUi.h"
+#include "testsupport/Bytes.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempFiles.h"
 
@@ -79,9 +80,7 @@ TEST_F(FileDialogTest, SelectionThatDoesNotFitReportsBufferTooSmall) {
     EXPECT_FALSE(GetOpenFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 12291u);
     // The size needed sits in the first two bytes.
-    WORD need = 0;
-    std::memcpy(&need, small, sizeof need);
-    EXPECT_EQ(need, dir.GetLength() + 1 + 3 * 6 + 1);
+    EXPECT_EQ(testsupport::GetLE<WORD>(small, 0), dir.GetLength() + 1 + 3 * 6 + 1);
 
     EXPECT_FALSE(GetOpenFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);

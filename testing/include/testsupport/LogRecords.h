@@ -28,10 +28,6 @@ public:
     }
     template <class L>
     void List(const char*, L& items, size_t max) {
-        List(items, max);
-    }
-    template <class L>
-    void List(L& items, size_t max) {
         items.resize(m_rng() % (max < 6 ? max + 1 : 6));
         for (auto& item : items) (*this)(item);
     }

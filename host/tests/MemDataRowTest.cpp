@@ -93,3 +93,48 @@ TEST_F(TypesFixture, StorageIsCompactAfterShrink) {
     row.Release();
     EXPECT_EQ(row.GetIECount(), 0);
 }
+
+// A row frees what it was given as it was given: SetTables may retype an IE
+// while rows built under the old table live on. A text must still be copied
+// and freed (the sanitizer build reports a leak), and a number must never be
+// freed as a text (0x1234 is no heap pointer: freeing it crashes any build).
+TEST_F(TypesFixture, ValuesKeepTheirKindWhenTheTypeTableChanges) {
+    constexpr int kRetyped = 90010;
+    g_memDataType.SetType(kRetyped, MEMTABLE_FIELD_TEXT);
+    CMemDataRow textRow;
+    textRow.QuickAddIE(kRetyped, MakeTextFieldValue("Paging"));
+    g_memDataType.SetType(kRetyped, MEMTABLE_FIELD_INT);
+    CMemDataRow numberRow;
+    numberRow.QuickAddIE(kRetyped, IntFieldValue(0x1234));
+    numberRow.QuickAddIE(kText, MakeTextFieldValue("Attach"));
+
+    EXPECT_TRUE(textRow.IsTextAt(0));
+    EXPECT_FALSE(numberRow.IsTextAt(0));
+    EXPECT_EQ(textRow.GetParamID(0), kRetyped);
+    std::unique_ptr<CMemDataRow> textCopy(textRow.Copy());  // now typed INT: copied as a text
+    CString text;
+    ASSERT_TRUE(textCopy->GetIEValueText(kRetyped, text));
+    EXPECT_EQ(text, "Paging");
+
+    g_memDataType.SetType(kRetyped, MEMTABLE_FIELD_TEXT);
+    EXPECT_EQ(numberRow.GetParamType(0), MEMTABLE_FIELD_NONE);
+    ASSERT_TRUE(numberRow.GetIEValueText(kRetyped, text));  // not read through as a pointer
+    EXPECT_EQ(text, "4660");
+    std::unique_ptr<CMemDataRow> numberCopy(numberRow.Copy());
+    EXPECT_EQ(numberCopy->GetParamValue(0).iValue, 0x1234);
+    ASSERT_TRUE(numberCopy->GetIEValueText(kText, text));
+    EXPECT_EQ(text, "Attach");
+
+    // Replacing and removing go by the kind of the value in the row too.
+    EXPECT_TRUE(numberRow.AddIE(kRetyped, MakeTextFieldValue("Detach")));
+    EXPECT_TRUE(numberRow.IsTextAt(0));
+    g_memDataType.SetType(kRetyped, MEMTABLE_FIELD_INT);
+    ASSERT_TRUE(numberRow.GetIEValueText(kRetyped, text));
+    EXPECT_EQ(text, "Detach");
+    EXPECT_TRUE(numberCopy->RemoveIE(kText));
+    textRow.Release();
+    numberRow.Release();
+    textCopy.reset();
+    numberCopy.reset();
+    EXPECT_EQ(textRow.GetIECount(), 0);
+}

@@ -63,6 +63,26 @@ TEST_F(StreamFixture, CursorCarriesLastValuesAcrossGaps) {
     EXPECT_EQ(e->GetValueText(kRscp), "");
 }
 
+// Values are read by what the row holds them as, not by a type table that
+// SetTables may have refilled since: 0x1234 read as a text pointer crashes.
+TEST_F(StreamFixture, CursorReadsValuesByTheirKindInTheRow) {
+    std::unique_ptr<IDataStream> s(mgr->CreateStream("UE1_TD", 1));
+    auto& rows = s->GetRows();
+    rows[1] = Row(10, {{kRscp, 0x1234}});
+    rows[1]->QuickAddIE(kMsg, MakeTextFieldValue("Paging"));
+    rows[2] = Row(11, {});
+    g_memDataType.SetType(kRscp, MEMTABLE_FIELD_TEXT);
+    g_memDataType.SetType(kMsg, MEMTABLE_FIELD_INT);
+
+    auto c = s->OpenCursor();
+    ASSERT_TRUE(c->First());
+    EXPECT_EQ(c->GetValueText(kRscp), "4660");
+    EXPECT_EQ(c->GetValueText(kMsg), "Paging");
+    c->Step(1);
+    EXPECT_EQ(c->GetFilledValueText(kRscp), "4660");
+    EXPECT_EQ(c->GetFilledValueText(kMsg), "Paging");
+}
+
 TEST_F(StreamFixture, CompleteRowsFillsCountSpanAndExtent) {
     std::unique_ptr<IDataStream> s(mgr->CreateStream("UE2_GSM", 1));
     auto& rows = s->GetRows();

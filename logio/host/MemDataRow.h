@@ -1,6 +1,9 @@
 // In-memory data rows: one row of IE values keyed by the project's IE numbers.
 // A row keeps its IE numbers and one-word values in one contiguous block
-// (4 + 8 bytes per IE), with texts owned by the row.
+// (4 + 8 bytes per IE), with texts owned by the row. Whether a value is a text
+// is decided once, when it is added, from the IE's type then; the row keeps
+// that beside the IE number, so a later change of the type table (SetTables)
+// neither leaks its texts nor frees its numbers.
 #pragma once
 
 #include <cstddef>
@@ -112,7 +115,8 @@ public:
 
     // Adds the IE or replaces its value; false when the number is negative.
     virtual bool AddIE(int ie, uniFieldValue value);
-    // Appends without looking for an earlier value of the same IE.
+    // Appends without looking for an earlier value of the same IE; a negative
+    // number is not added.
     virtual void QuickAddIE(int ie, uniFieldValue value);
     // 1 and the value when the row holds the IE, else 0.
     virtual int GetIEValueByID(int ie, uniFieldValue& value) const;
@@ -125,8 +129,14 @@ public:
     int GetIECount() const { return static_cast<int>(m_count); }
     int GetParamID(int index) const { return IdAt(index); }
     uniFieldValue GetParamValue(int index) const { return ValueAt(index); }
+    // True when the value at index is a text the row owns.
+    bool IsTextAt(int index) const { return WordAt(index) & kOwnsText; }
+    // The type to read the value at index by: text for a text the row owns,
+    // else the IE's numeric type in the table (none when the table has made it
+    // a text since).
+    MemTableFieldTypeEnum GetParamType(int index) const;
     bool HasIE(int ie) const { return Find(ie) >= 0; }
-    // Value as text per its IE's memory type; false when absent.
+    // Value as text per GetParamType; false when absent.
     bool GetIEValueText(int ie, CString& text) const;
 
     void Reserve(int count);
@@ -138,7 +148,12 @@ protected:
     int Find(int ie) const;
 
 private:
-    int32_t IdAt(int i) const { return reinterpret_cast<const int32_t*>(m_block)[i]; }
+    // The high bit of an IE number word marks a text the row owns; IE numbers
+    // are never negative, so the bit is free.
+    static constexpr uint32_t kOwnsText = 0x80000000u;
+    uint32_t WordAt(int i) const { return reinterpret_cast<const uint32_t*>(m_block)[i]; }
+    int32_t IdAt(int i) const { return static_cast<int32_t>(WordAt(i) & ~kOwnsText); }
+    static uint32_t WordFor(int ie);
     uniFieldValue ValueAt(int i) const {
         return reinterpret_cast<const uniFieldValue*>(Values())[i];
     }
@@ -150,7 +165,7 @@ private:
     void FreeValue(int index);
     void CopyFrom(const CMemDataRow& other);
 
-    // [capacity x int32 IE numbers][padding to 8][capacity x value words]
+    // [capacity x IE number words][padding to 8][capacity x value words]
     unsigned char* m_block = nullptr;
     uint32_t m_count = 0;
     uint32_t m_capacity = 0;

@@ -141,15 +141,25 @@ CMemDataRow::~CMemDataRow() { Release(); }
 void CMemDataRow::CopyFrom(const CMemDataRow& other) {
     if (!other.m_count) return;
     Grow(other.m_count);
-    std::memcpy(m_block, other.m_block, other.m_count * sizeof(int32_t));
+    std::memcpy(m_block, other.m_block, other.m_count * sizeof(uint32_t));
     std::memcpy(Values(), other.Values(), other.m_count * sizeof(uniFieldValue));
     m_count = other.m_count;
     auto* values = reinterpret_cast<uniFieldValue*>(Values());
     for (uint32_t i = 0; i < m_count; ++i) {
-        if (g_memDataType.GetType(IdAt(static_cast<int>(i))) == MEMTABLE_FIELD_TEXT &&
-            values[i].pText)
+        if (IsTextAt(static_cast<int>(i)) && values[i].pText)
             values[i] = MakeTextFieldValue(values[i].pText, std::strlen(values[i].pText));
     }
+}
+
+uint32_t CMemDataRow::WordFor(int ie) {
+    const auto word = static_cast<uint32_t>(ie);
+    return g_memDataType.GetType(ie) == MEMTABLE_FIELD_TEXT ? word | kOwnsText : word;
+}
+
+MemTableFieldTypeEnum CMemDataRow::GetParamType(int index) const {
+    if (IsTextAt(index)) return MEMTABLE_FIELD_TEXT;
+    const MemTableFieldTypeEnum type = g_memDataType.GetType(IdAt(index));
+    return type == MEMTABLE_FIELD_TEXT ? MEMTABLE_FIELD_NONE : type;
 }
 
 void CMemDataRow::Grow(uint32_t capacity) {
@@ -198,14 +208,16 @@ size_t CMemDataRow::MemoryUsage() const {
 }
 
 int CMemDataRow::Find(int ie) const {
+    if (ie < 0) return -1;
     for (uint32_t i = 0; i < m_count; ++i)
         if (IdAt(static_cast<int>(i)) == ie) return static_cast<int>(i);
     return -1;
 }
 
 void CMemDataRow::QuickAddIE(int ie, uniFieldValue value) {
+    if (ie < 0) return;
     if (m_count == m_capacity) Grow(m_capacity ? m_capacity * 2 : 8);
-    reinterpret_cast<int32_t*>(m_block)[m_count] = ie;
+    reinterpret_cast<uint32_t*>(m_block)[m_count] = WordFor(ie);
     reinterpret_cast<uniFieldValue*>(Values())[m_count] = value;
     ++m_count;
 }
@@ -218,6 +230,7 @@ bool CMemDataRow::AddIE(int ie, uniFieldValue value) {
         return true;
     }
     FreeValue(at);
+    reinterpret_cast<uint32_t*>(m_block)[at] = WordFor(ie);
     reinterpret_cast<uniFieldValue*>(Values())[at] = value;
     return true;
 }
@@ -230,9 +243,9 @@ int CMemDataRow::GetIEValueByID(int ie, uniFieldValue& value) const {
 }
 
 bool CMemDataRow::GetIEValueText(int ie, CString& text) const {
-    uniFieldValue v;
-    if (!GetIEValueByID(ie, v)) return false;
-    text = FieldValueToText(g_memDataType.GetType(ie), v);
+    const int at = Find(ie);
+    if (at < 0) return false;
+    text = FieldValueToText(GetParamType(at), ValueAt(at));
     return true;
 }
 
@@ -241,16 +254,16 @@ bool CMemDataRow::RemoveIE(int ie) {
     if (at < 0) return false;
     FreeValue(at);
     const size_t tail = m_count - static_cast<uint32_t>(at) - 1;
-    auto* ids = reinterpret_cast<int32_t*>(m_block);
+    auto* ids = reinterpret_cast<uint32_t*>(m_block);
     auto* values = reinterpret_cast<uniFieldValue*>(Values());
-    std::memmove(ids + at, ids + at + 1, tail * sizeof(int32_t));
+    std::memmove(ids + at, ids + at + 1, tail * sizeof(uint32_t));
     std::memmove(values + at, values + at + 1, tail * sizeof(uniFieldValue));
     --m_count;
     return true;
 }
 
 void CMemDataRow::FreeValue(int index) {
-    if (g_memDataType.GetType(IdAt(index)) != MEMTABLE_FIELD_TEXT) return;
+    if (!IsTextAt(index)) return;
     auto* values = reinterpret_cast<uniFieldValue*>(Values());
     delete[] values[index].pText;
     values[index].pText = nullptr;

@@ -56,12 +56,13 @@ public:
     CString GetFilledValueText(int ie) const override {
         if (ie == kIERecordTime) return GetValueText(ie);
         if (ie < 0 || static_cast<size_t>(ie) >= m_seen.size() || !m_seen[ie]) return CString();
-        return FieldValueToText(g_memDataType.GetType(ie), m_last[ie]);
+        return FieldValueToText(static_cast<MemTableFieldTypeEnum>(m_lastType[ie]), m_last[ie]);
     }
 
 private:
-    // Carries every IE of the row forward as its last known value; the rows
-    // outlive the cursor, so text pointers stay valid.
+    // Carries every IE of the row forward as its last known value, with the
+    // type the row holds it as; the rows outlive the cursor, so text pointers
+    // stay valid.
     void Remember() {
         const CMemDataRow* row = Current();
         if (!row) return;
@@ -71,9 +72,11 @@ private:
             if (static_cast<size_t>(ie) >= m_seen.size()) {
                 m_seen.resize(static_cast<size_t>(ie) + 1, 0);
                 m_last.resize(static_cast<size_t>(ie) + 1);
+                m_lastType.resize(static_cast<size_t>(ie) + 1);
             }
             m_seen[ie] = 1;
             m_last[ie] = row->GetParamValue(i);
+            m_lastType[ie] = static_cast<uint8_t>(row->GetParamType(i));
         }
     }
 
@@ -81,6 +84,7 @@ private:
     std::map<int, CMemDataRow*>::iterator m_it = m_rows.end();
     std::vector<uint8_t> m_seen;
     std::vector<uniFieldValue> m_last;
+    std::vector<uint8_t> m_lastType;
 };
 
 // The four extent values and their accessors, shared by streams and logs.

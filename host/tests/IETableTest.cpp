@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "logio/host/IENumbers.h"
 #include "platform/TextFile.h"
 #include "testsupport/TempFiles.h"
 
@@ -210,6 +211,32 @@ TEST(ShippedTablesTest, HoldTheIEsTheSystemNames) {
     EXPECT_EQ(e.FindByNumber(1610)->name, "FileMark");
     EXPECT_NE(e.FindByNumber(2052), nullptr);
     EXPECT_NE(e.FindByNumber(2053), nullptr);
+}
+
+// Each well-known IE number names the IE of its name in the shipped table.
+TEST(ShippedTablesTest, WellKnownIENumbersMatchTheirNames) {
+    CIETable t;
+    CString error;
+    ASSERT_TRUE(t.Load(IETABLE_SOURCE_CONFIG "/IETable.txt", &error)) << error.GetString();
+#define IE_NAMED(name) \
+    { kIE##name, #name }
+    const std::pair<int, const char*> known[] = {
+        IE_NAMED(RecordID),        IE_NAMED(RecordTime),    IE_NAMED(MessageID),
+        IE_NAMED(RecordText),      IE_NAMED(RecordChannel), IE_NAMED(RecordStatus),
+        IE_NAMED(SequenceNumber),  IE_NAMED(DeviceType),    IE_NAMED(RecordType),
+        IE_NAMED(Longitude),       IE_NAMED(Latitude),      IE_NAMED(Distance),
+        IE_NAMED(TimeStamp),       IE_NAMED(NetworkMode),   IE_NAMED(EventID_0),
+        IE_NAMED(EventName_0),     IE_NAMED(MsgName),       IE_NAMED(FileMarkText),
+        IE_NAMED(CellParameterID), IE_NAMED(UARFCN),        IE_NAMED(PCCPCH_RSCP),
+        IE_NAMED(GSM_LAC),         IE_NAMED(GSM_CI),        IE_NAMED(RxLev),
+        IE_NAMED(PBCH_RSRP),       IE_NAMED(PBCH_RSRQ),
+    };
+#undef IE_NAMED
+    for (const auto& [number, name] : known) {
+        const IEInfo* ie = t.FindByName(name);
+        ASSERT_NE(ie, nullptr) << name;
+        EXPECT_EQ(ie->number, number) << name;
+    }
 }
 
 }  // namespace

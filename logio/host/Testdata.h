@@ -70,28 +70,28 @@ public:
     // in memory).
     bool IsDecoded() const { return m_bDecoded; }
 
-    // The header IEs (3, 5, 6, 7, 8, 9, 2379, 2380, 2386, 26771) and, by
-    // mode, the serving cell's or the LTE scanner's values. Values a record
-    // lacks are left out.
+    // The header IEs (message ID .. record type, position, time stamp and
+    // network mode; see IENumbers.h) and, by mode, the serving cell's or the
+    // LTE scanner's values. Values a record lacks are left out.
     void GetAllIEs(std::list<pair_ie_id_value>& ies, E_UE_MODE mode) const;
 
     // ---- header
-    int32_t m_nRecordType = 0;       // RecordTypeEnum; IE 9
+    int32_t m_nRecordType = 0;       // RecordTypeEnum; kIERecordType
     int8_t m_nUENo = 0;              // 0 for the log itself, 1..8 handsets and scanners
     int32_t m_nDeviceType = 0;       // handset type of a test record; 0 and 1 unknown
-    int32_t m_nNetworkMode = 0;      // NetworkModeEnum; IE 26771
-    sys_time m_RecordTime;           // IE 2 with the log's date
-    int32_t m_nMessageID = 0;        // IE 3
-    double m_dLongitude = -255;      // IE 2379; logs of version 110 mark no fix by -1
-    double m_dLatitude = -255;       // IE 2380
-    std::string m_strRecordText;     // IE 4: the record's text (the test item running)
-    int16_t m_nChannel = 0;          // IE 5: the device's channel (port)
-    int16_t m_nStatus = 0;           // IE 6: the record's status
-    int32_t m_nSequenceNumber = -1;  // IE 7 when above 0: the device's record counter
-    int16_t m_nSubType = 0;          // IE 8: 14, 15 LTE handsets, 16 the LTE scanner
-    int32_t m_nTimeStamp = 0;        // IE 2386: the device's clock, milliseconds
+    int32_t m_nNetworkMode = 0;      // NetworkModeEnum; kIENetworkMode
+    sys_time m_RecordTime;           // kIERecordTime with the log's date
+    int32_t m_nMessageID = 0;        // kIEMessageID
+    double m_dLongitude = -255;      // kIELongitude; logs of version 110 mark no fix by -1
+    double m_dLatitude = -255;       // kIELatitude
+    std::string m_strRecordText;     // kIERecordText: the record's text (the test item running)
+    int16_t m_nChannel = 0;          // kIERecordChannel: the device's channel (port)
+    int16_t m_nStatus = 0;           // kIERecordStatus: the record's status
+    int32_t m_nSequenceNumber = -1;  // kIESequenceNumber when above 0: the device's counter
+    int16_t m_nSubType = 0;          // kIEDeviceType: 14, 15 LTE handsets, 16 the LTE scanner
+    int32_t m_nTimeStamp = 0;        // kIETimeStamp: the device's clock, milliseconds
     uint8_t m_bSegment = 0;          // a new measurement segment starts here
-    uint32_t m_nEventID = kNoEvent;  // IE 10 of event records
+    uint32_t m_nEventID = kNoEvent;  // kIEEventID_0 of event records
 
     // ---- message part and buffer (decoded)
     CIE_Msg_Info m_MsgInfo;

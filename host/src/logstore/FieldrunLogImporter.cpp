@@ -11,6 +11,7 @@
 #include "logio/facade/Importer.h"
 #include "logio/host/Decode.h"
 #include "logio/host/HostDefs.h"
+#include "logio/host/IENumbers.h"
 #include "logio/host/ImportFieldrunLog.h"
 #include "logio/host/MemDataRow.h"
 #include "logio/host/Project.h"
@@ -20,21 +21,6 @@
 using namespace logstore;
 
 namespace {
-
-// IEs the importer writes.
-enum : int {
-    IE_RECORD_ID = 1,
-    IE_MESSAGE_ID = 3,
-    IE_RECORD_TYPE = 9,
-    IE_EVENT_ID = 10,
-    IE_EVENT_NAME = 20,
-    IE_TD_RSCP = 499,
-    IE_LONGITUDE = 2379,
-    IE_LATITUDE = 2380,
-    IE_NETWORK_MODE = 26771,
-    IE_GSM_RXLEV = 31703,
-    IE_LTE_RSRP = 33415,
-};
 
 ImpIESettingMap& Selection(uint8_t kind) {
     static ImpIESettingMap cs, cmcc;
@@ -57,7 +43,7 @@ public:
 
 private:
     bool Selected(int ie) const {
-        return ie == IE_RECORD_ID || m_selected.empty() || m_selected.count(ie) > 0;
+        return ie == kIERecordID || m_selected.empty() || m_selected.count(ie) > 0;
     }
     void Write(StreamState& s, CMemDataRow& row, int ie, uniFieldValue value) {
         if (!Selected(ie)) return;
@@ -102,42 +88,42 @@ void CFieldrunLogImporter::Convert(StreamState& s, const CTestdataBase& r, int64
     row->SetRecordTime(t);
     if (s.first == kNoValueD || t < s.first) s.first = t;
     if (s.last == kNoValueD || t > s.last) s.last = t;
-    Write(s, *row, IE_RECORD_ID, IntFieldValue(sync));
-    Write(s, *row, IE_MESSAGE_ID, IntFieldValue(r.m_nMessageID));
-    Write(s, *row, IE_RECORD_TYPE, IntFieldValue(r.m_nRecordType));
+    Write(s, *row, kIERecordID, IntFieldValue(sync));
+    Write(s, *row, kIEMessageID, IntFieldValue(r.m_nMessageID));
+    Write(s, *row, kIERecordType, IntFieldValue(r.m_nRecordType));
     // Version 110 logs mark a missing fix by -1; later ones by values out of range.
     const bool fix = sentinel ? !(r.m_dLongitude == -1.0 || r.m_dLatitude == -1.0)
                               : std::fabs(r.m_dLongitude) <= 180 && std::fabs(r.m_dLatitude) <= 90;
     if (fix) {
-        Write(s, *row, IE_LONGITUDE, FloatFieldValue(static_cast<float>(r.m_dLongitude)));
-        Write(s, *row, IE_LATITUDE, FloatFieldValue(static_cast<float>(r.m_dLatitude)));
+        Write(s, *row, kIELongitude, FloatFieldValue(static_cast<float>(r.m_dLongitude)));
+        Write(s, *row, kIELatitude, FloatFieldValue(static_cast<float>(r.m_dLatitude)));
         if (s.maxLon == kNoValueD || r.m_dLongitude > s.maxLon) s.maxLon = r.m_dLongitude;
         if (s.minLon == kNoValueD || r.m_dLongitude < s.minLon) s.minLon = r.m_dLongitude;
         if (s.maxLat == kNoValueD || r.m_dLatitude > s.maxLat) s.maxLat = r.m_dLatitude;
         if (s.minLat == kNoValueD || r.m_dLatitude < s.minLat) s.minLat = r.m_dLatitude;
     }
     if (r.m_nNetworkMode >= 2) s.lastMode = r.m_nNetworkMode;
-    Write(s, *row, IE_NETWORK_MODE, ShortFieldValue(static_cast<int16_t>(r.m_nNetworkMode)));
+    Write(s, *row, kIENetworkMode, ShortFieldValue(static_cast<int16_t>(r.m_nNetworkMode)));
     if (r.m_pSCellMeas && r.m_pSCellMeas->nRSCP != -1)
-        Write(s, *row, IE_TD_RSCP,
+        Write(s, *row, kIEPCCPCH_RSCP,
               ShortFieldValue(static_cast<int16_t>(
                   r.m_pSCellMeas->nRSCP == -2 ? kNoValue : r.m_pSCellMeas->nRSCP - 116)));
     if (r.m_pGSMSCellRadioInfo && r.m_pGSMSCellRadioInfo->nRxLevFull < 254)
-        Write(s, *row, IE_GSM_RXLEV,
+        Write(s, *row, kIERxLev,
               ShortFieldValue(static_cast<int16_t>(r.m_pGSMSCellRadioInfo->nRxLevFull - 110)));
     if (r.m_pLTEUEInfo || r.m_pLTESecondInfo) {
         s.lte = true;
         const uint16_t raw =
             r.m_pLTEUEInfo ? r.m_pLTEUEInfo->nServing[14] : r.m_pLTESecondInfo->n33415[0];
         if (raw < 65535)
-            Write(s, *row, IE_LTE_RSRP,
+            Write(s, *row, kIEPBCH_RSRP,
                   ShortFieldValue(static_cast<int16_t>(raw == 65534 ? kNoValue : raw - 141)));
     }
     if (r.m_nRecordType == RECORD_EVENT && r.m_nEventID != kNoEvent) {
         const CString name = g_sysProject.GetEventName(static_cast<int>(r.m_nEventID));
-        Write(s, *row, IE_EVENT_ID, IntFieldValue(static_cast<int32_t>(r.m_nEventID)));
-        if (!name.IsEmpty() && Selected(IE_EVENT_NAME)) {
-            Write(s, *row, IE_EVENT_NAME, MakeTextFieldValue(name));
+        Write(s, *row, kIEEventID_0, IntFieldValue(static_cast<int32_t>(r.m_nEventID)));
+        if (!name.IsEmpty() && Selected(kIEEventName_0)) {
+            Write(s, *row, kIEEventName_0, MakeTextFieldValue(name));
             s.stream->AddEventName(name);
         }
     }
@@ -194,7 +180,7 @@ int CFieldrunLogImporter::Import(const CString& path, ILogfile** logfile) {
         if (ie != kNoValue) m_selected.insert(ie);
     }
     // A selection of names the tables do not know selects nothing but the record number.
-    if (m_selected.empty() && !Selection(m_kind).empty()) m_selected.insert(IE_RECORD_ID);
+    if (m_selected.empty() && !Selection(m_kind).empty()) m_selected.insert(kIERecordID);
 
     ILogfile* log = manager->CreateLogfile(path);
     log->SetVersion(static_cast<int>(h.version));

@@ -1,5 +1,6 @@
 #include "logio/host/Testdata.h"
 #include "logio/host/HostDefs.h"
+#include "logio/host/IENumbers.h"
 
 #include "host/logstore/RecordCodec.h"
 
@@ -69,38 +70,39 @@ void AddCoded16(std::list<pair_ie_id_value>& ies, int ie, uint16_t raw) {
 
 void CTestdataBase::GetAllIEs(std::list<pair_ie_id_value>& ies, E_UE_MODE mode) const {
     ies.clear();
-    Add(ies, 3, m_nMessageID);
-    Add(ies, 5, m_nChannel);
-    Add(ies, 6, m_nStatus);
-    if (m_nSequenceNumber > 0) Add(ies, 7, m_nSequenceNumber);
-    if (m_nSubType != 0) Add(ies, 8, m_nSubType);
-    Add(ies, 9, m_nRecordType);
-    Add(ies, 2379, m_dLongitude);
-    Add(ies, 2380, m_dLatitude);
-    Add(ies, 2386, m_nTimeStamp);
-    Add(ies, 26771, m_nNetworkMode);
+    Add(ies, kIEMessageID, m_nMessageID);
+    Add(ies, kIERecordChannel, m_nChannel);
+    Add(ies, kIERecordStatus, m_nStatus);
+    if (m_nSequenceNumber > 0) Add(ies, kIESequenceNumber, m_nSequenceNumber);
+    if (m_nSubType != 0) Add(ies, kIEDeviceType, m_nSubType);
+    Add(ies, kIERecordType, m_nRecordType);
+    Add(ies, kIELongitude, m_dLongitude);
+    Add(ies, kIELatitude, m_dLatitude);
+    Add(ies, kIETimeStamp, m_nTimeStamp);
+    Add(ies, kIENetworkMode, m_nNetworkMode);
     switch (mode) {
         case UE_MODE_TD:
             if (m_pSCellPara) {
                 if (m_pSCellPara->nCellParameterID >= 0)
-                    Add(ies, 140, m_pSCellPara->nCellParameterID);
-                if (m_pSCellPara->nUARFCN >= 0) Add(ies, 147, m_pSCellPara->nUARFCN);
+                    Add(ies, kIECellParameterID, m_pSCellPara->nCellParameterID);
+                if (m_pSCellPara->nUARFCN >= 0) Add(ies, kIEUARFCN, m_pSCellPara->nUARFCN);
             }
             if (m_pSCellMeas && m_pSCellMeas->nRSCP != -1)
-                Add(ies, 499, m_pSCellMeas->nRSCP == -2 ? kNoValueD : m_pSCellMeas->nRSCP - 116);
+                Add(ies, kIEPCCPCH_RSCP,
+                    m_pSCellMeas->nRSCP == -2 ? kNoValueD : m_pSCellMeas->nRSCP - 116);
             break;
         case UE_MODE_GSM:
             if (m_pGSMSCellSysInfo) {
-                Add(ies, 31699, m_pGSMSCellSysInfo->nLAC);
-                Add(ies, 31700, m_pGSMSCellSysInfo->nCI);
+                Add(ies, kIEGSM_LAC, m_pGSMSCellSysInfo->nLAC);
+                Add(ies, kIEGSM_CI, m_pGSMSCellSysInfo->nCI);
             }
             if (m_pGSMSCellRadioInfo && m_pGSMSCellRadioInfo->nRxLevFull < 254)
-                Add(ies, 31703, m_pGSMSCellRadioInfo->nRxLevFull - 110);
+                Add(ies, kIERxLev, m_pGSMSCellRadioInfo->nRxLevFull - 110);
             break;
         case UE_MODE_LTE:
             if (m_pLTEUEInfo) {
-                AddCoded16(ies, 33415, m_pLTEUEInfo->nServing[14]);
-                AddCoded16(ies, 33416, m_pLTEUEInfo->nServing[16]);
+                AddCoded16(ies, kIEPBCH_RSRP, m_pLTEUEInfo->nServing[14]);
+                AddCoded16(ies, kIEPBCH_RSRQ, m_pLTEUEInfo->nServing[16]);
             }
             break;
         case UE_MODE_LTE_SCANNER:

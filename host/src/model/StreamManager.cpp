@@ -4,19 +4,15 @@
 #include <vector>
 
 #include "logio/host/HostDefs.h"
+#include "logio/host/IENumbers.h"
 
 namespace {
-
-// Longitude IE 2379 and latitude IE 2380 give a row's position.
-constexpr int kIELongitude = 2379;
-constexpr int kIELatitude = 2380;
-// Rows keep their time in their own field rather than as an IE value.
-constexpr int kIERecordTime = 2;
 
 CString RecordTimeText(const CMemDataRow& row) {
     return CString::Formatted("%.3f", row.GetRecordTime());
 }
 
+// A row's position: its longitude and latitude, when both are valid.
 bool RowPosition(const CMemDataRow& row, double& lon, double& lat) {
     uniFieldValue v;
     if (!row.GetIEValueByID(kIELongitude, v)) return false;
@@ -46,6 +42,8 @@ public:
         }
     }
     CMemDataRow* Current() const override { return m_it == m_rows.end() ? nullptr : m_it->second; }
+    // Rows keep their time in their own field rather than as a value of
+    // kIERecordTime.
     CString GetValueText(int ie) const override {
         CString text;
         if (CMemDataRow* row = Current();

@@ -33,7 +33,8 @@ OpenResult OpenForReading(const CString& path) {
     const int fd = ::open(path.GetString(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) return Failed(OpenFailure::Missing, "no such file");
+        if (error == ENOENT || error == ENOTDIR)
+            return Failed(OpenFailure::Missing, "no such file");
         if (error == EACCES || error == EPERM)
             return Failed(OpenFailure::Denied, "cannot be read (permission denied)");
         if (error == ENXIO)  // a socket, or a device without its driver

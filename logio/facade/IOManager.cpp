@@ -1,11 +1,6 @@
 #include "logio/facade/IOManager.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstring>
+#include <memory>
 
 #include "logio/importer/HandsetTypeFix.h"
 #include "platform/FileMap.h"
@@ -19,12 +14,6 @@ constexpr int kExporterKinds = 3;
 
 CIOManager::ImporterCreator g_importerCreators[kImporterKinds] = {};
 CIOManager::ExporterCreator g_exporterCreators[kExporterKinds] = {};
-
-// What CreateFileMap hands out: the mapped file and its size.
-struct FileMapHandle {
-    int fd;
-    unsigned long size;
-};
 
 }  // namespace
 
@@ -94,37 +83,18 @@ IExporter* CIOManager::GetExporterByType(ExporterTypeEnum type) {
 
 void CIOManager::ResetIOFix() { ResetHandsetTypeFix(); }
 
+// The handle CreateFileMap hands out is the platform's file mapping.
 void* CIOManager::CreateFileMap(CString& path, unsigned long size) {
-    const int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
+    auto mapping = std::make_unique<platform::CFileMapping>();
     // A mapping of zero bytes, or one the file cannot grow to, does not exist.
-    if (size == 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    return new FileMapHandle{fd, size};
+    if (!mapping->Create(path, size)) return nullptr;
+    return mapping.release();
 }
 
 unsigned long CIOManager::ExportMemoryToFile(void*& map, unsigned long& offset, void* data,
                                              unsigned long size) {
-    auto* handle = static_cast<FileMapHandle*>(map);
-    if (!handle || !data || size == 0) return 0;
-    const unsigned long granularity = platform::GetAllocationGranularity();
-    const unsigned long base = offset - offset % granularity;
-    const unsigned long delta = offset % granularity;
-    // A view past the end of the mapping cannot be had.
-    if (offset > handle->size || size > handle->size - offset) return 0;
-    void* view = ::mmap(nullptr, delta + size, PROT_READ | PROT_WRITE, MAP_SHARED, handle->fd,
-                        static_cast<off_t>(base));
-    if (view == MAP_FAILED) return 0;
-    std::memcpy(static_cast<char*>(view) + delta, data, size);
-    ::munmap(view, delta + size);
-    return size;
+    auto* mapping = static_cast<platform::CFileMapping*>(map);
+    return mapping && mapping->Write(offset, data, size) ? size : 0;
 }
 
-void CIOManager::CloseFileMap(void* map) {
-    auto* handle = static_cast<FileMapHandle*>(map);
-    if (!handle) return;
-    ::close(handle->fd);
-    delete handle;
-}
+void CIOManager::CloseFileMap(void* map) { delete static_cast<platform::CFileMapping*>(map); }

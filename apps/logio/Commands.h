@@ -6,8 +6,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "host/logstore/LogFormat.h"
 
 // Reports a failure of the running subcommand on stderr and ends it with status 1.
 [[noreturn]] inline void Fail(const std::string& message) {
@@ -25,8 +30,7 @@ inline const CLI::Validator Decimal(
     [](std::string& text) -> std::string {
         const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
         bool ok = text.size() > digits;
-        for (size_t i = digits; ok && i < text.size(); ++i)
-            ok = text[i] >= '0' && text[i] <= '9';
+        for (size_t i = digits; ok && i < text.size(); ++i) ok = text[i] >= '0' && text[i] <= '9';
         if (ok && text[digits] == '0' && text.size() > digits + 1) ok = false;
         if (!ok) return text + " is not a whole number in decimal digits";
         errno = 0;
@@ -44,3 +48,21 @@ platform::ui::ConsoleDriver& ConsoleUi();
 void AddProjectCommands(CLI::App& app);
 void AddIECommands(CLI::App& app);
 void AddLogCommands(CLI::App& app);
+
+// logio log dump: the header and records of a stored log as JSON lines.
+struct DumpArgs {
+    std::string path;
+    int64_t from = 0;        // first record (its position in the log) to print
+    int64_t count = -1;      // records to print at most; -1 all
+    std::vector<int> types;  // record types to print; empty: all
+};
+void DumpLog(const DumpArgs& args);
+
+// logio gen-log FILE --from RECORDS.jsonl: a stored log from JSON lines.
+struct GenFromJsonArgs {
+    std::string path;
+    std::string from;  // "-" reads standard input
+    // Puts the header options given on the command line over the header read.
+    std::function<void(logstore::LogHeader&)> applyOptions;
+};
+void GenerateFromJson(const GenFromJsonArgs& args);

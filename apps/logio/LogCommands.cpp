@@ -1,4 +1,4 @@
-// logio gen-log, logio log info
+// logio gen-log, logio log info, logio log dump
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -28,6 +28,7 @@ struct GenArgs {
     int64_t records = 10000;
     int64_t version = 160;
     int testType = 1;
+    int64_t handsetType = 0;
     std::string kind = "stored";
     std::string date = "2024-03-05";
     std::string start = "09:00:00";
@@ -36,7 +37,20 @@ struct GenArgs {
     bool noLte = false;
     bool noScanners = false;
     bool unknownHandset = false;
+    std::string from;  // JSON lines to write the log from
 };
+
+// Date of a log header from "YYYY-MM-DD".
+void ParseDate(const std::string& text, logstore::LogHeader& header) {
+    int y = 0, m = 0, d = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d%c", &y, &m, &d, &rest) != 3 || y < 1900 || y > 9999 ||
+        m < 1 || m > 12 || d < 1 || d > 31)
+        Fail("--date must be YYYY-MM-DD");
+    header.year = static_cast<uint16_t>(y);
+    header.month = static_cast<uint8_t>(m);
+    header.day = static_cast<uint8_t>(d);
+}
 
 void Generate(const GenArgs& a) {
     logstore::LogGenOptions o;
@@ -52,16 +66,12 @@ void Generate(const GenArgs& a) {
         o.header.kind = logstore::LOG_KIND_CMCC;
     else
         Fail("--kind must be stored, cs or cmcc");
-    int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
-    if (std::sscanf(a.date.c_str(), "%d-%d-%d", &y, &m, &d) != 3 || y < 1900 || y > 9999 || m < 1 ||
-        m > 12 || d < 1 || d > 31)
-        Fail("--date must be YYYY-MM-DD");
+    ParseDate(a.date, o.header);
+    o.header.handsetType = static_cast<int32_t>(a.handsetType);
+    int hh = 0, mm = 0, ss = 0;
     if (std::sscanf(a.start.c_str(), "%d:%d:%d", &hh, &mm, &ss) != 3 || hh < 0 || hh > 23 ||
         mm < 0 || mm > 59 || ss < 0 || ss > 59)
         Fail("--start must be HH:MM:SS");
-    o.header.year = static_cast<uint16_t>(y);
-    o.header.month = static_cast<uint8_t>(m);
-    o.header.day = static_cast<uint8_t>(d);
     o.startMs = ((hh * 60u + mm) * 60u + ss) * 1000u;
     o.stepMs = static_cast<uint32_t>(a.stepMs);
     o.handsets = a.handsets;
@@ -141,7 +151,35 @@ void AddLogCommands(CLI::App& app) {
     g->add_flag("--no-lte", gen.noLte, "Without LTE handsets");
     g->add_flag("--no-scanners", gen.noScanners, "Without scanners");
     g->add_flag("--unknown-handset", gen.unknownHandset, "The first handset reports no type");
-    g->callback([] { Generate(gen); });
+    auto* handsetType = g->add_option("--handset-type", gen.handsetType,
+                                      "Handset type of the log's header (0 unknown or mixed)")
+                            ->check(Decimal)
+                            ->check(CLI::Range(int64_t{0}, int64_t{INT32_MAX}))
+                            ->capture_default_str();
+    auto* from = g->add_option("--from", gen.from,
+                               "Write the log from JSON lines (as log dump prints them; - reads "
+                               "standard input); header options given override the header line");
+    for (const char* generatorOnly :
+         {"--seed", "--records", "--kind", "--start", "--step-ms", "--handsets", "--no-lte",
+          "--no-scanners", "--unknown-handset"})
+        from->excludes(g->get_option(generatorOnly));
+    g->callback([g, from, handsetType] {
+        if (from->count() == 0) return Generate(gen);
+        GenFromJsonArgs args;
+        args.path = gen.path;
+        args.from = gen.from;
+        const bool version = g->get_option("--version")->count() > 0;
+        const bool testType = g->get_option("--test-type")->count() > 0;
+        const bool date = g->get_option("--date")->count() > 0;
+        const bool handset = handsetType->count() > 0;
+        args.applyOptions = [=](logstore::LogHeader& header) {
+            if (version) header.version = static_cast<uint32_t>(gen.version);
+            if (testType) header.testType = gen.testType;
+            if (date) ParseDate(gen.date, header);
+            if (handset) header.handsetType = static_cast<int32_t>(gen.handsetType);
+        };
+        GenerateFromJson(args);
+    });
 
     auto* log = app.add_subcommand("log", "Stored drive-test logs");
     log->require_subcommand(1);
@@ -150,4 +188,18 @@ void AddLogCommands(CLI::App& app) {
         log->add_subcommand("info", "Show a log's kind, version, date, time range and records");
     info->add_option("FILE", infoPath, "The log")->required();
     info->callback([] { Info(infoPath); });
+
+    static DumpArgs dump;
+    auto* d = log->add_subcommand("dump", "Print a log's header and records as JSON lines");
+    d->add_option("FILE", dump.path, "The log")->required();
+    d->add_option("--from", dump.from, "First record to print (its position in the log, from 0)")
+        ->check(Decimal)
+        ->check(CLI::Range(int64_t{0}, INT64_MAX));
+    d->add_option("--count", dump.count, "Records to print at most")
+        ->check(Decimal)
+        ->check(CLI::Range(int64_t{0}, INT64_MAX));
+    d->add_option("--type", dump.types, "Record types to print (comma-separated)")
+        ->delimiter(',')
+        ->check(CLI::Range(INT32_MIN, INT32_MAX));
+    d->callback([] { DumpLog(dump); });
 }

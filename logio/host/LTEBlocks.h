@@ -146,7 +146,7 @@ public:
     template <class V>
     void Visit(V& v) {
         v("n34160", n34160), v("n34166", n34166), v("n34164", n34164), v("n34169", n34169);
-        for (auto& list : vList) v.List("list", list, 64);
+        v.Lists("vList", vList, 64);
     }
     bool operator==(const CIE_LTE_Inline_Info&) const = default;
 };

@@ -139,7 +139,7 @@ public:
     std::vector<LTEScanCell_st> vList[3];  // up to 32 entries each
     template <class V>
     void Visit(V& v) {
-        for (auto& list : vList) v.List("list", list, 256);
+        v.Lists("vList", vList, 256);
     }
     bool operator==(const CIE_LTE_Scan_List&) const = default;
 };

@@ -321,7 +321,7 @@ public:
     std::vector<ParamListEntry_st> vList[5];
     template <class V>
     void Visit(V& v) {
-        for (auto& list : vList) v.List("list", list, 256);
+        v.Lists("vList", vList, 256);
     }
     bool operator==(const CIE_TD_Param_Lists&) const = default;
 };
@@ -377,7 +377,7 @@ public:
     template <class V>
     void Visit(V& v) {
         v("nCount", nCount);
-        for (auto& group : nGroup) v("group", group);
+        v("nGroup", nGroup);
         v.List("vFamilies", vFamilies, 64);
     }
     bool operator==(const CIE_TD_TrCH_Lists&) const = default;

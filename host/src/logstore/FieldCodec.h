@@ -34,6 +34,11 @@ public:
     void operator()(const char*, T& value) {
         Value(value);
     }
+    // An array of lists, each with the same limit.
+    template <class L, size_t N>
+    void Lists(const char* name, L (&lists)[N], size_t max) {
+        for (auto& items : lists) List(name, items, max);
+    }
     template <class L>
     void List(const char*, L& items, size_t max) {
         using T = std::remove_reference_t<decltype(items[0])>;
@@ -91,6 +96,11 @@ public:
     void operator()(const char*, T& value) {
         Value(value);
     }
+    // An array of lists, each with the same limit.
+    template <class L, size_t N>
+    void Lists(const char* name, L (&lists)[N], size_t max) {
+        for (auto& items : lists) List(name, items, max);
+    }
     template <class L>
     void List(const char*, L&, size_t) {
         flat = false;
@@ -133,6 +143,11 @@ public:
         Value(value);
     }
     // Flat values hold neither texts nor lists.
+    // An array of lists, each with the same limit.
+    template <class L, size_t N>
+    void Lists(const char* name, L (&lists)[N], size_t max) {
+        for (auto& items : lists) List(name, items, max);
+    }
     template <class L>
     void List(const char*, L&, size_t) {}
 
@@ -189,6 +204,11 @@ public:
     template <class T>
     void operator()(const char*, T& value) {
         Value(value);
+    }
+    // An array of lists, each with the same limit.
+    template <class L, size_t N>
+    void Lists(const char* name, L (&lists)[N], size_t max) {
+        for (auto& items : lists) List(name, items, max);
     }
     template <class L>
     void List(const char*, L& items, size_t max) {

@@ -6,6 +6,7 @@
 
 #include "Crc32c.h"
 #include "FieldCodec.h"
+#include "platform/FileOpen.h"
 
 namespace logstore {
 
@@ -67,7 +68,7 @@ size_t EncodedHeaderSize() {
 }
 
 bool ReadHeader(const CString& path, LogHeader& header) {
-    std::FILE* f = std::fopen(path.GetString(), "rb");
+    std::FILE* f = platform::OpenStreamForReading(path);
     if (!f) return false;
     unsigned char bytes[kHeaderSize];
     const size_t got = std::fread(bytes, 1, kHeaderSize, f);

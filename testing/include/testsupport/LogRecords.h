@@ -26,6 +26,10 @@ public:
     void operator()(const char*, T& value) {
         (*this)(value);
     }
+    template <class L, size_t N>
+    void Lists(const char* name, L (&lists)[N], size_t max) {
+        for (auto& items : lists) List(name, items, max);
+    }
     template <class L>
     void List(const char*, L& items, size_t max) {
         items.resize(m_rng() % (max < 6 ? max + 1 : 6));

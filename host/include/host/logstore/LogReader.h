@@ -38,6 +38,8 @@ public:
     // Share of the file read so far, 0 to 1.
     double Percent() const;
     uint64_t FileSize() const { return m_size; }
+    // File offset of the next byte to read: after a payload, the end of its frame.
+    uint64_t Position() const { return m_bufOffset + m_begin; }
 
 private:
     bool Fill(size_t need) { return m_end - m_begin >= need || Refill(need); }

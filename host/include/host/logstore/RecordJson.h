@@ -1,0 +1,56 @@
+// Records of a stored log as JSON lines, and back.
+//
+// A log is written as one header line, {"header":{...}}, then one line per
+// record: the record's head, its text, its blocks, its message part and its
+// buffer, each under the member name the record and block declarations give
+// it. Lists and fixed arrays are arrays, texts strings (a text that is not
+// UTF-8 is {"hex":"..."}), the buffer a hexadecimal string, the record's time
+// {"ms": milliseconds of the day as stored, "local": "YYYY-MM-DD HH:MM:SS.mmm"}.
+// A block the record lacks is left out. Floating-point values are written in
+// their shortest exact form; NaN and Infinity as those words.
+//
+// Reading takes any subset of the members: a member left out keeps the value
+// a new record (or a new block) gives it. Unknown members, values of the wrong
+// type or out of a field's range, lists longer than their block allows and
+// unknown record types are refused, naming the member.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/logstore/LogFormat.h"
+#include "logio/host/Testdata.h"
+
+namespace logstore {
+
+// Writes header and record lines; keeps its buffer across records.
+class CRecordJsonWriter {
+public:
+    CRecordJsonWriter();
+    ~CRecordJsonWriter();
+    CRecordJsonWriter(const CRecordJsonWriter&) = delete;
+    CRecordJsonWriter& operator=(const CRecordJsonWriter&) = delete;
+
+    // The header line (without its newline); the header's date is also the
+    // date of the records' local times.
+    std::string_view Header(const LogHeader& header);
+    // The record's line (without its newline); index is its position among
+    // the log's records, written as "record" first.
+    std::string_view Record(const CTestdataBase& record, uint64_t index);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+enum class JsonLineKind { Empty, Header, Record };
+
+// Reads one line: a header line into header, a record line into record (which
+// is cleared first). Blank lines are Empty. False with error set ("member:
+// what is wrong", or the JSON error with its column) when the line is refused.
+bool ParseJsonLine(std::string_view line, LogHeader& header, CTestdataBase& record,
+                   JsonLineKind& kind, std::string& error);
+
+}  // namespace logstore

@@ -8,7 +8,6 @@
 
 #include "Commands.h"
 #include "host/logstore/LogReader.h"
-#include "host/logstore/LogWriter.h"
 #include "host/logstore/RecordCodec.h"
 #include "host/logstore/RecordJson.h"
 #include "logio/host/Decode.h"
@@ -95,71 +94,12 @@ void GenerateFromJson(const GenFromJsonArgs& a) {
         if (!owned) Fail(a.from + ": " + reason.GetString());
         in = owned.get();
     }
-
-    logstore::LogHeader header;
-    logstore::CLogWriter writer;
-    const CString temp = logstore::TemporaryPathFor(a.path.c_str());
-    bool started = false;
-    auto refuse = [&](const std::string& message) {
-        if (started) {
-            writer.Close();
-            std::remove(temp);
-        }
-        Fail(message);
-    };
-    auto start = [&] {
-        a.applyOptions(header);
-        if (!writer.Create(temp, header))
-            refuse(a.path + ": cannot be written: " + std::strerror(errno));
-        started = true;
-    };
-
-    std::string line, error;
-    CTestdataBase record;
-    uint64_t lineNo = 0;
-    char chunk[1 << 16];
-    bool eof = false;
-    while (!eof) {
-        // One whole line, however long.
-        line.clear();
-        for (;;) {
-            if (!std::fgets(chunk, sizeof chunk, in)) {
-                eof = true;
-                break;
-            }
-            line += chunk;
-            if (!line.empty() && line.back() == '\n') break;
-        }
-        if (std::ferror(in)) refuse(a.from + ": cannot be read: " + std::strerror(errno));
-        if (eof && line.empty()) break;
-        ++lineNo;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        logstore::JsonLineKind kind;
-        if (!logstore::ParseJsonLine(line, header, record, kind, error))
-            refuse(a.from + ":" + std::to_string(lineNo) + ": " + error);
-        if (kind == logstore::JsonLineKind::Header) {
-            if (started)
-                refuse(a.from + ":" + std::to_string(lineNo) +
-                       ": the header line must come before the records");
-            continue;
-        }
-        if (kind != logstore::JsonLineKind::Record) continue;
-        if (!started) start();
-        if (!writer.Write(record))
-            refuse(a.from + ":" + std::to_string(lineNo) +
-                   ": the record does not fit the store (a list or text too long, or more than "
-                   "1 MiB) or the log cannot be written");
-    }
-    if (!started) start();
-    const uint64_t count = writer.Count();
-    if (!writer.Close()) {
-        std::remove(temp);
-        Fail(a.path + ": writing failed: " + std::strerror(errno));
-    }
-    if (std::rename(temp, a.path.c_str()) != 0) {
-        const int e = errno;
-        std::remove(temp);
-        Fail(a.path + ": cannot be written: " + std::strerror(e));
+    std::string error;
+    uint64_t count = 0;
+    if (!logstore::WriteLogFromJsonLines(in, a.path.c_str(), a.applyOptions, error, &count)) {
+        // Line errors name the input; writing errors the log.
+        const bool lineError = !error.empty() && error[0] >= '0' && error[0] <= '9';
+        Fail((lineError ? a.from + ":" : a.path + ": ") + error + "; nothing written");
     }
     std::printf("%s: %llu records from %s\n", a.path.c_str(),
                 static_cast<unsigned long long>(count),

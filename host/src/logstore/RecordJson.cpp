@@ -7,6 +7,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "FieldCodec.h"
+#include "host/logstore/LogWriter.h"
 #include "host/logstore/BlockTable.h"
 #include "host/logstore/RecordHead.h"
 #include "platform/Encoding.h"
@@ -301,16 +303,13 @@ public:
     }
     bool Finish() {
         for (size_t i = 0; i < m_object.keys.size() && !m_ctx.Failed(); ++i) {
-            if (!m_used[i]) {
-                PathScope scope(m_ctx, m_object.keys[i].c_str());
-                m_ctx.Fail("unknown member");
-                continue;
+            const std::string& key = m_object.keys[i];
+            const bool twice = std::find(m_object.keys.begin(), m_object.keys.begin() + i, key) !=
+                               m_object.keys.begin() + i;
+            if (twice || !m_used[i]) {
+                PathScope scope(m_ctx, key.c_str());
+                m_ctx.Fail(twice ? "member given twice" : "unknown member");
             }
-            for (size_t j = 0; j < i; ++j)
-                if (m_object.keys[j] == m_object.keys[i]) {
-                    PathScope scope(m_ctx, m_object.keys[i].c_str());
-                    m_ctx.Fail("member given twice");
-                }
         }
         return !m_ctx.Failed();
     }
@@ -626,6 +625,76 @@ bool ParseJsonLine(std::string_view line, LogHeader& header, CTestdataBase& reco
         return false;
     }
     kind = JsonLineKind::Record;
+    return true;
+}
+
+bool WriteLogFromJsonLines(std::FILE* in, const CString& path,
+                           const std::function<void(LogHeader&)>& adjust, std::string& error,
+                           uint64_t* count) {
+    LogHeader header;
+    CLogWriter writer;
+    const CString temp = TemporaryPathFor(path);
+    bool started = false;
+    auto refuse = [&](std::string message) {
+        if (started) {
+            writer.Close();
+            std::remove(temp);
+        }
+        error = std::move(message);
+        return false;
+    };
+    auto start = [&] {
+        if (adjust) adjust(header);
+        started = writer.Create(temp, header);
+        return started;
+    };
+
+    std::string line, lineError;
+    CTestdataBase record;
+    uint64_t lineNo = 0;
+    char chunk[1 << 16];
+    for (bool eof = false; !eof;) {
+        // One whole line, however long.
+        line.clear();
+        for (;;) {
+            if (!std::fgets(chunk, sizeof chunk, in)) {
+                eof = true;
+                break;
+            }
+            line += chunk;
+            if (line.back() == '\n') break;
+        }
+        if (std::ferror(in)) return refuse(std::string("reading failed: ") + std::strerror(errno));
+        if (eof && line.empty()) break;
+        ++lineNo;
+        if (line.back() == '\n') line.pop_back();
+        const std::string at = std::to_string(lineNo) + ": ";
+        JsonLineKind kind;
+        if (!ParseJsonLine(line, header, record, kind, lineError)) return refuse(at + lineError);
+        if (kind == JsonLineKind::Header && started)
+            return refuse(at + "the header line must come before the records");
+        if (kind != JsonLineKind::Record) continue;
+        if (!started && !start())
+            return refuse(std::string("cannot be written: ") + std::strerror(errno));
+        if (!writer.Write(record))
+            return refuse(at +
+                          "the record does not fit the store (a list or text too long, or more "
+                          "than 1 MiB) or the log cannot be written");
+    }
+    if (!started && !start())
+        return refuse(std::string("cannot be written: ") + std::strerror(errno));
+    if (count) *count = writer.Count();
+    started = false;
+    if (!writer.Close()) {
+        std::remove(temp);
+        error = std::string("writing failed: ") + std::strerror(errno);
+        return false;
+    }
+    if (std::rename(temp, path) != 0) {
+        error = std::string("cannot be written: ") + std::strerror(errno);
+        std::remove(temp);
+        return false;
+    }
     return true;
 }
 

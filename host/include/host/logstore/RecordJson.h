@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,5 +54,15 @@ enum class JsonLineKind { Empty, Header, Record };
 // what is wrong", or the JSON error with its column) when the line is refused.
 bool ParseJsonLine(std::string_view line, LogHeader& header, CTestdataBase& record,
                    JsonLineKind& kind, std::string& error);
+
+// Writes the log at path from the JSON lines read from in: the header line
+// (when there is one, it comes first), then the records. adjust, when set,
+// changes the header before the log is made. Nothing is left at path unless
+// every line was taken and the log was written whole: the log is written
+// beside it and renamed. False with error set ("LINE: member: what", or what
+// failed on writing); *count receives the records written.
+bool WriteLogFromJsonLines(std::FILE* in, const CString& path,
+                           const std::function<void(LogHeader&)>& adjust, std::string& error,
+                           uint64_t* count = nullptr);
 
 }  // namespace logstore

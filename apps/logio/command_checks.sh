@@ -109,6 +109,49 @@ log-info)
         echo "skipped: the permission case needs setpriv when run as root"
     fi
     ;;
+records-json)
+    # dump, gen-log --from, dump again: the same text, over every record type.
+    "$logio" gen-log "$dir/all.log" --records 3000 >/dev/null
+    accepts log dump "$dir/all.log"
+    mv "$dir/stdout" "$dir/all.jsonl"
+    for type in 1 2 6 7 8 9 10 14 15 16; do
+        grep -q "\"m_nRecordType\":$type," "$dir/all.jsonl" ||
+            { echo "FAIL: no record of type $type in the dump"; failed=1; }
+    done
+    accepts gen-log "$dir/again.log" --from "$dir/all.jsonl"
+    accepts log dump "$dir/again.log"
+    cmp -s "$dir/stdout" "$dir/all.jsonl" ||
+        { echo "FAIL: dump, gen-log --from, dump changed the text"; failed=1; }
+    # A part of the log: from record 5, two test records.
+    accepts log dump "$dir/all.log" --from 5 --count 2 --type 1,7
+    [ "$(wc -l <"$dir/stdout")" -eq 3 ] && ! grep -q '"record":[0-4],' "$dir/stdout" &&
+        [ "$(grep -c '"m_nRecordType":[17],' "$dir/stdout")" -eq 2 ] ||
+        { echo "FAIL: dump --from 5 --count 2 --type 1,7"; cat "$dir/stdout"; failed=1; }
+    # Damage is reported with its place and skipped.
+    cp "$dir/all.log" "$dir/damaged.log"
+    printf 'XXXXXXXX' | dd of="$dir/damaged.log" bs=1 seek=5000 conv=notrunc 2>/dev/null
+    accepts log dump "$dir/damaged.log"
+    grep -Eq "damaged record\(s\) skipped between byte [0-9]+ and byte [0-9]+" "$dir/stderr" ||
+        { echo "FAIL: damage not reported"; cat "$dir/stderr"; failed=1; }
+    # Refused lines: named with line and member, nothing written.
+    head -3 "$dir/all.jsonl" | sed '3s/"m_nUENo":[-0-9]*/"m_nUENo":300/' >"$dir/range.jsonl"
+    refuses 'range.jsonl:3: m_nUENo: 300 is out of range \(-128 \.\. 127\)' \
+        gen-log "$out" --from "$dir/range.jsonl"
+    printf '{"m_nRecordType":1}\n{"m_nRecordType":1,\n' >"$dir/broken.jsonl"
+    refuses 'broken.jsonl:2: not JSON at column' gen-log "$out" --from "$dir/broken.jsonl"
+    printf '{"m_nRecordType":3}\n' >"$dir/type.jsonl"
+    refuses 'type.jsonl:1: m_nRecordType: 3 is not a known record type' \
+        gen-log "$out" --from "$dir/type.jsonl"
+    refuses "$dir/missing.jsonl: no such file" gen-log "$out" --from "$dir/missing.jsonl"
+    refuses 'records.*excludes|excludes.*records' gen-log "$out" --from "$dir/all.jsonl" --records 5
+    refuses '--count.*-1' log dump "$dir/all.log" --count -1
+    # Header options override the header line.
+    head -2 "$dir/all.jsonl" >"$dir/two.jsonl"
+    accepts gen-log "$dir/dated.log" --from "$dir/two.jsonl" --version 130 --date 2020-01-02
+    accepts log info "$dir/dated.log"
+    grep -q "version:     130" "$dir/stdout" && grep -q "date:        2020-01-02" "$dir/stdout" ||
+        { echo "FAIL: header options not applied"; cat "$dir/stdout"; failed=1; }
+    ;;
 *)
     echo "unknown group $group"
     exit 2

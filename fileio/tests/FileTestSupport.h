@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "fileio/File.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempFiles.h"
 
@@ -20,6 +19,7 @@ namespace fileio_test {
 
 using testsupport::FileExists;
 using testsupport::ReadFile;
+using testsupport::RunAsNobody;
 using testsupport::WriteFile;
 
 // A wide text of an ASCII or UTF-8 text.
@@ -90,19 +90,6 @@ struct Objs {
 };
 
 inline long BlocksInUse() { return Mem_report(nullptr); }
-
-// Runs fn in a child process, as the user nobody when the tests run as root (whom
-// permissions do not stop); returns the child's exit code.
-inline int RunAsNobody(const std::function<int()>& fn) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
-        ::_exit(fn());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
 
 // A fresh directory for each test, readable by everyone, removed at its end; and a
 // check that the test released every block the library handed out.

@@ -2,13 +2,13 @@
 // message; the version query and the log filter.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "logio/facade/IOManager.h"
 #include "logio/host/DataStore.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/testing/ScriptedUi.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/Files.h"
 #include "testsupport/LogFiles.h"
 #include "testsupport/TempFiles.h"
@@ -109,15 +109,14 @@ TEST_F(LogDetectionTest, WhatIsNotAFileIsRefusedWithoutWaiting) {
         results[2] = io.GetImporterType(store, pipe);
         results[3] = io.GetLogVersion(pipe);
     };
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::alarm(10);
-        detect();
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "waited on the pipe";
+    ASSERT_EQ(testsupport::RunInChild(
+                  [&] {
+                      detect();
+                      return 0;
+                  },
+                  10),
+              0)
+        << "waited on the pipe";
     detect();
     EXPECT_EQ(results[0], IMPORTER_NONE);
     EXPECT_EQ(results[1], IMPORTER_NONE);

@@ -153,7 +153,11 @@ private:
     static constexpr uint32_t kOwnsText = 0x80000000u;
     uint32_t WordAt(int i) const { return reinterpret_cast<const uint32_t*>(m_block)[i]; }
     int32_t IdAt(int i) const { return static_cast<int32_t>(WordAt(i) & ~kOwnsText); }
-    static uint32_t WordFor(int ie);
+    // The word of a value of ie added now: a text when the table says so.
+    static uint32_t WordFor(int ie) {
+        const auto word = static_cast<uint32_t>(ie);
+        return g_memDataType.GetType(ie) == MEMTABLE_FIELD_TEXT ? word | kOwnsText : word;
+    }
     uniFieldValue ValueAt(int i) const {
         return reinterpret_cast<const uniFieldValue*>(Values())[i];
     }

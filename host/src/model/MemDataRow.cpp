@@ -151,11 +151,6 @@ void CMemDataRow::CopyFrom(const CMemDataRow& other) {
     }
 }
 
-uint32_t CMemDataRow::WordFor(int ie) {
-    const auto word = static_cast<uint32_t>(ie);
-    return g_memDataType.GetType(ie) == MEMTABLE_FIELD_TEXT ? word | kOwnsText : word;
-}
-
 MemTableFieldTypeEnum CMemDataRow::GetParamType(int index) const {
     if (IsTextAt(index)) return MEMTABLE_FIELD_TEXT;
     const MemTableFieldTypeEnum type = g_memDataType.GetType(IdAt(index));

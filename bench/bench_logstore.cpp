@@ -1,7 +1,8 @@
 // The log store: reads and decodes a generated log of 2,000,000 records and
 // compares it with a plain sequential read of the same file (read() in 1 MiB
 // blocks). Reports records per second and the ratio to the plain read.
-// LOGSTORE_BENCH_RECORDS changes the number of records.
+// LOGSTORE_BENCH_RECORDS changes the number of records. DumpJsonLines is
+// logio log dump to /dev/null (target: at least 200,000 records a second).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "host/logstore/LogGenerator.h"
+#include "host/logstore/RecordJson.h"
 #include "logio/host/DataStore.h"
 #include "logio/host/Decode.h"
 #include "logio/host/Testdata.h"
@@ -139,8 +141,27 @@ void ReadAndDecodeFreshRecords(benchmark::State& state) {
     Report(state, records, seconds);
 }
 
+// logio log dump to /dev/null: read, decode and print every record as a JSON line.
+void DumpJsonLines(benchmark::State& state) {
+    BenchLog& log = Log();
+    std::FILE* out = std::fopen("/dev/null", "w");
+    static char buffer[1 << 20];
+    std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string error;
+        if (!logstore::DumpLogAsJsonLines(log.path, {}, out, nullptr, error))
+            state.SkipWithError(error.c_str());
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::fclose(out);
+    Report(state, log.records, seconds);
+}
+
 }  // namespace
 
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadAndDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadAndDecodeFreshRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DumpJsonLines)->Unit(benchmark::kMillisecond)->Iterations(3);

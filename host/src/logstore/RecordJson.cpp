@@ -3,8 +3,6 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +14,10 @@
 #include <vector>
 
 #include "FieldCodec.h"
+#include "host/logstore/LogReader.h"
 #include "host/logstore/LogWriter.h"
+#include "host/logstore/RecordCodec.h"
+#include "logio/host/Decode.h"
 #include "host/logstore/BlockTable.h"
 #include "host/logstore/RecordHead.h"
 #include "platform/Encoding.h"
@@ -25,7 +26,86 @@ namespace logstore {
 
 namespace {
 
-using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+// Writes one JSON line. Member names are the fields' own identifiers, which
+// need no escaping; values are escaped as JSON requires. (A line is written
+// for every record of a log: this is the dump's hot path.)
+class JsonWriter {
+public:
+    void Clear() {
+        m_text.clear();
+        m_first = true;
+    }
+    std::string_view Text() const { return m_text; }
+
+    void StartObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void StartArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    void Key(const char* name, size_t len) {
+        Separate();
+        m_text += '"';
+        m_text.append(name, len);
+        m_text += "\":";
+        m_first = true;
+    }
+    void Bool(bool value) { RawValue(value ? "true" : "false", value ? 4 : 5); }
+    void RawValue(const char* text, size_t len) {
+        Separate();
+        m_text.append(text, len);
+    }
+    void String(const char* text, size_t len) {
+        static const char kHex[] = "0123456789abcdef";
+        Separate();
+        m_text += '"';
+        size_t plain = 0;
+        for (size_t i = 0; i < len; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            m_text.append(text + plain, i - plain);
+            plain = i + 1;
+            switch (c) {
+                case '"':
+                    m_text += "\\\"";
+                    break;
+                case '\\':
+                    m_text += "\\\\";
+                    break;
+                case '\n':
+                    m_text += "\\n";
+                    break;
+                case '\r':
+                    m_text += "\\r";
+                    break;
+                case '\t':
+                    m_text += "\\t";
+                    break;
+                default:
+                    m_text += "\\u00";
+                    m_text += kHex[c >> 4];
+                    m_text += kHex[c & 15];
+            }
+        }
+        m_text.append(text + plain, len - plain);
+        m_text += '"';
+    }
+
+private:
+    void Separate() {
+        if (!m_first) m_text += ',';
+        m_first = false;
+    }
+    void Open(char bracket) {
+        Separate();
+        m_text += bracket;
+        m_first = true;
+    }
+    void Close(char bracket) {
+        m_text += bracket;
+        m_first = false;
+    }
+    std::string m_text;
+    bool m_first = true;
+};
 
 constexpr uint32_t kMsPerDay = 86400000u;
 constexpr int kKnownRecordTypes[] = {
@@ -91,9 +171,7 @@ public:
         }
         m_w.EndArray();
     }
-    void Key(const char* name) {
-        m_w.Key(name, static_cast<rapidjson::SizeType>(std::strlen(name)));
-    }
+    void Key(const char* name) { m_w.Key(name, std::strlen(name)); }
 
     void Value(bool value) { m_w.Bool(value); }
     template <class T>
@@ -105,7 +183,7 @@ public:
             if (std::isinf(value)) return Raw(value > 0 ? "Infinity" : "-Infinity");
         }
         const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-        m_w.RawValue(text, static_cast<size_t>(end - text), rapidjson::kNumberType);
+        m_w.RawValue(text, static_cast<size_t>(end - text));
     }
     template <class T, size_t N>
     void Value(T (&array)[N]) {
@@ -115,7 +193,7 @@ public:
     }
     void Value(std::string& text) {
         if (platform::IsValidUtf8(text)) {
-            m_w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+            m_w.String(text.data(), text.size());
             return;
         }
         m_w.StartObject();
@@ -128,10 +206,24 @@ public:
         Key("ms");
         Value(time.ToMilliseconds());
         Key("local");
-        const CString local =
-            CString::Formatted("%04u-%02u-%02u %s", unsigned{m_header.year},
-                               unsigned{m_header.month}, unsigned{m_header.day}, time.toString());
-        m_w.String(local.GetString(), static_cast<rapidjson::SizeType>(local.GetLength()));
+        // "YYYY-MM-DD HH:MM:SS.mmm"
+        char local[24];
+        const auto put = [&local](int at, unsigned value, int digits) {
+            for (int i = digits - 1; i >= 0; --i, value /= 10)
+                local[at + i] = char('0' + value % 10);
+        };
+        put(0, m_header.year % 10000u, 4);
+        put(5, m_header.month % 100u, 2);
+        put(8, m_header.day % 100u, 2);
+        put(11, time.hour % 100u, 2);
+        put(14, time.minute % 100u, 2);
+        put(17, time.second % 100u, 2);
+        put(20, time.millisecond % 1000u, 3);
+        local[4] = local[7] = '-';
+        local[10] = ' ';
+        local[13] = local[16] = ':';
+        local[19] = '.';
+        m_w.String(local, 23);
         m_w.EndObject();
     }
     template <class T>
@@ -144,11 +236,11 @@ public:
     void Hex(const unsigned char* bytes, size_t len) {
         m_hex.clear();
         AppendHex(m_hex, bytes, len);
-        m_w.String(m_hex.data(), static_cast<rapidjson::SizeType>(m_hex.size()));
+        m_w.String(m_hex.data(), m_hex.size());
     }
 
 private:
-    void Raw(const char* text) { m_w.RawValue(text, std::strlen(text), rapidjson::kNumberType); }
+    void Raw(const char* text) { m_w.RawValue(text, std::strlen(text)); }
 
     JsonWriter& m_w;
     const LogHeader& m_header;
@@ -522,15 +614,10 @@ bool ReadRecord(const JsonNode& root, CTestdataBase& r, ReadContext& ctx) {
 // ---- the writer
 
 struct CRecordJsonWriter::Impl {
-    rapidjson::StringBuffer buffer;
     JsonWriter writer;
     LogHeader header;
-    Impl() : writer(buffer) {}
-    void Start() {
-        buffer.Clear();
-        writer.Reset(buffer);
-    }
-    std::string_view Text() const { return {buffer.GetString(), buffer.GetSize()}; }
+    void Start() { writer.Clear(); }
+    std::string_view Text() const { return writer.Text(); }
 };
 
 CRecordJsonWriter::CRecordJsonWriter() : m_impl(std::make_unique<Impl>()) {}
@@ -693,6 +780,66 @@ bool WriteLogFromJsonLines(std::FILE* in, const CString& path,
     if (std::rename(temp, path) != 0) {
         error = std::string("cannot be written: ") + std::strerror(errno);
         std::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+bool DumpLogAsJsonLines(const CString& path, const JsonDumpOptions& o, std::FILE* out,
+                        const std::function<void(const std::string&)>& onDamage,
+                        std::string& error) {
+    CLogReader reader;
+    CString reason;
+    if (!reader.Open(path, &reason)) {
+        error = reason.GetString();
+        return false;
+    }
+    CRecordJsonWriter json;
+    auto writeLine = [out](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), out);
+        std::fputc('\n', out);
+    };
+    writeLine(json.Header(reader.Header()));
+    // The decoder takes the versions of the format family; a log outside them
+    // is decoded as a merged one.
+    const uint32_t v = reader.Header().version;
+    const int version = v < 100 || v > 999 ? 600 : static_cast<int>(v);
+    CDecoder decoder;
+    CTestdataBase record;
+    uint64_t index = 0, printed = 0, skipped = 0, before = reader.Position();
+    auto reportDamage = [&](uint64_t until) {
+        if (reader.Skipped() == skipped) return;
+        if (onDamage)
+            onDamage(std::to_string(reader.Skipped() - skipped) +
+                     " damaged record(s) skipped between byte " + std::to_string(before) +
+                     " and byte " + std::to_string(until));
+        skipped = reader.Skipped();
+    };
+    const unsigned char* payload = nullptr;
+    uint32_t len = 0;
+    while (printed < o.count && reader.NextPayload(payload, len)) {
+        const uint64_t frameAt = reader.Position() - kFrameHead - len;
+        reportDamage(frameAt);
+        before = reader.Position();
+        const uint64_t at = index++;
+        if (at < o.from) continue;
+        CRecordCodec::Peek peek;
+        if (!o.types.empty() && CRecordCodec::PeekHeader(payload, len, peek) &&
+            std::find(o.types.begin(), o.types.end(), peek.recordType) == o.types.end())
+            continue;
+        if (!CRecordCodec::Read(payload, len, record) ||
+            !decoder.Decode(version, &record, &record)) {
+            if (onDamage)
+                onDamage("record " + std::to_string(at) + " at byte " + std::to_string(frameAt) +
+                         " is damaged; skipped");
+            continue;
+        }
+        writeLine(json.Record(record, at));
+        ++printed;
+    }
+    if (printed < o.count) reportDamage(reader.FileSize());
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        error = std::string("writing the records failed: ") + std::strerror(errno);
         return false;
     }
     return true;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/logstore/LogFormat.h"
 #include "logio/host/Testdata.h"
@@ -64,5 +65,21 @@ bool ParseJsonLine(std::string_view line, LogHeader& header, CTestdataBase& reco
 bool WriteLogFromJsonLines(std::FILE* in, const CString& path,
                            const std::function<void(LogHeader&)>& adjust, std::string& error,
                            uint64_t* count = nullptr);
+
+// Which records a dump prints.
+struct JsonDumpOptions {
+    uint64_t from = 0;                       // first record, by its position in the log
+    uint64_t count = UINT64_MAX;             // records printed at most
+    std::vector<int> types;                  // record types printed; empty: all
+};
+
+// Prints the header line and the records of the log at path to out. Damaged
+// stretches and records that do not read or decode are skipped; each is told
+// to onDamage ("N damaged record(s) skipped between byte A and byte B",
+// "record N at byte A is damaged; skipped"). False with error set when the
+// log does not open or out cannot be written.
+bool DumpLogAsJsonLines(const CString& path, const JsonDumpOptions& options, std::FILE* out,
+                        const std::function<void(const std::string&)>& onDamage,
+                        std::string& error);
 
 }  // namespace logstore

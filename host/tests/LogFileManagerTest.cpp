@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/logstore/LogReader.h"
+#include "host/logstore/RecordHead.h"
 #include "logio/host/DataStore.h"
 #include "platform/Path.h"
 #include "platform/Time.h"
@@ -151,7 +152,7 @@ TEST_F(LogFileManagerTest, MergeRefusesALogWithDamagedRecords) {
     WriteLog(b, LogHeaderOf(140, 1), {Ms(9, 0, 1), Ms(9, 0, 2)});
     {
         std::fstream f(b.GetString(), std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(kHeaderSize + kFrameHead + 20);
+        f.seekp(kHeaderSize + kFrameHead + logstore::RecordHeadOffset("m_nMessageID"));
         f.put('\x55');
     }
     CLogFileManager store;

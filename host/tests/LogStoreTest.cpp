@@ -8,7 +8,9 @@
 #include "host/logstore/LogReader.h"
 #include "host/logstore/LogWriter.h"
 #include "host/logstore/RecordCodec.h"
+#include "host/logstore/RecordHead.h"
 #include "logio/host/Decode.h"
+#include "testsupport/Bytes.h"
 #include "testsupport/Files.h"
 #include "testsupport/LogFiles.h"
 #include "testsupport/LogRecords.h"
@@ -110,6 +112,33 @@ TEST_F(LogStoreTest, UndecodedRecordsAreWrittenAgainUnchanged) {
     ASSERT_TRUE(CRecordCodec::Read(first.data(), first.size(), read));
     ASSERT_TRUE(CRecordCodec::Encode(read, second));
     EXPECT_EQ(first, second);
+}
+
+// The descriptions of the header and the record head give the sizes and
+// offsets the format fixes.
+TEST(LogLayoutTest, HeaderAndRecordHeadKeepTheirLayout) {
+    EXPECT_EQ(EncodedHeaderSize(), kHeaderSize);
+    const struct {
+        const char* member;
+        long offset;
+    } head[] = {{"m_nRecordType", 0},      {"m_nUENo", 4},       {"m_bSegment", 5},
+                {"m_nChannel", 6},         {"m_nDeviceType", 8}, {"m_nNetworkMode", 12},
+                {"m_RecordTime", 16},      {"m_nMessageID", 20}, {"m_dLongitude", 24},
+                {"m_dLatitude", 32},       {"m_nStatus", 40},    {"m_nSubType", 42},
+                {"m_nSequenceNumber", 44}, {"m_nTimeStamp", 48}, {"m_nEventID", 52},
+                {"m_strRecordText", -1}};
+    for (const auto& f : head) EXPECT_EQ(RecordHeadOffset(f.member), f.offset) << f.member;
+    // The device section's length closes the head.
+    EXPECT_EQ(RecordHeadOffset("m_nEventID") + 4 + 4, static_cast<long>(kRecordHead));
+
+    CTestdataBase r;
+    r.m_nRecordType = RECORD_EVENT;
+    r.m_RecordTime = sys_time::FromMilliseconds(12345678);
+    std::vector<unsigned char> payload;
+    ASSERT_TRUE(CRecordCodec::Encode(r, payload));
+    EXPECT_EQ(GetLE<int32_t>(payload, 0), RECORD_EVENT);
+    EXPECT_EQ(GetLE<uint32_t>(payload, 16), 12345678u);
+    EXPECT_EQ(GetLE<uint32_t>(payload, kRecordHead - 4), payload.size() - kRecordHead);
 }
 
 TEST_F(LogStoreTest, FilesThatAreNotLogsDoNotOpen) {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks of the logio command's refusals: each case must end quickly with a
 # non-zero status and a message that says what is wrong, and leave no file.
-#   command_checks.sh LOGIO WORKDIR numbers|log-info
+#   command_checks.sh LOGIO WORKDIR numbers|log-info|records-json
 set -u
 logio=$1
 dir=$2
@@ -95,6 +95,9 @@ log-info)
     refuses "$dir/folder.log: a directory, not a file" log info "$dir/folder.log"
     refuses "/dev/zero: a device, not a file" log info /dev/zero
     refuses "$dir/text.log: not a drive-test log" log info "$dir/text.log"
+    # Nor does gen-log write into a pipe (a plain open waits for its reader).
+    refuses "cannot write $dir/pipe.log" gen-log "$dir/pipe.log" --records 3
+    refuses "cannot write $dir/folder.log" gen-log "$dir/folder.log" --records 3
     # Permission: root reads everything, so look as an unprivileged user.
     "$logio" gen-log "$dir/secret.log" --records 2 >/dev/null
     chmod 0 "$dir/secret.log"

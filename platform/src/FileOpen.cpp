@@ -25,20 +25,23 @@ const char* KindOf(mode_t mode) {
     return "not a regular file";
 }
 
-}  // namespace
-
-OpenResult OpenForReading(const CString& path) {
-    // O_NONBLOCK: opening a named pipe for reading returns at once instead of
-    // waiting for a writer; O_NOCTTY: a terminal never becomes ours.
-    const int fd = ::open(path.GetString(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Opens path with flags, keeping the descriptor only for a regular file.
+// O_NONBLOCK: opening a named pipe returns at once instead of waiting for the
+// other end; O_NOCTTY: a terminal never becomes ours.
+OpenResult OpenRegular(const CString& path, int flags, bool truncate) {
+    const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+    const int fd = ::open(path.GetString(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            return Failed(OpenFailure::Missing, "no such file");
-        if (error == EACCES || error == EPERM)
-            return Failed(OpenFailure::Denied, "cannot be read (permission denied)");
-        if (error == ENXIO)  // a socket, or a device without its driver
-            return Failed(OpenFailure::NotRegular, "not a regular file");
+            return Failed(OpenFailure::Missing,
+                          reading ? "no such file" : "its folder does not exist");
+        if (error == EACCES || error == EPERM || error == EROFS)
+            return Failed(OpenFailure::Denied, reading ? "cannot be read (permission denied)"
+                                                       : "cannot be written (permission denied)");
+        if (error == EISDIR) return Failed(OpenFailure::NotRegular, "a directory, not a file");
+        // ENXIO: a socket, a device without its driver, or a pipe nobody reads
+        if (error == ENXIO) return Failed(OpenFailure::NotRegular, "not a regular file");
         return Failed(OpenFailure::Other, std::strerror(error));
     }
     struct stat st {};
@@ -51,9 +54,11 @@ OpenResult OpenForReading(const CString& path) {
         ::close(fd);
         return Failed(OpenFailure::NotRegular, KindOf(st.st_mode));
     }
-    // Reading a regular file blocks as usual from here on.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    // Emptied only now that it is known to be a regular file; reading and
+    // writing block as usual from here on.
+    const int status = ::fcntl(fd, F_GETFL);
+    if ((truncate && ::ftruncate(fd, 0) != 0) || status < 0 ||
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         const int error = errno;
         ::close(fd);
         return Failed(OpenFailure::Other, std::strerror(error));
@@ -61,6 +66,15 @@ OpenResult OpenForReading(const CString& path) {
     OpenResult r;
     r.fd = fd;
     return r;
+}
+
+}  // namespace
+
+OpenResult OpenForReading(const CString& path) { return OpenRegular(path, O_RDONLY, false); }
+
+OpenResult OpenForWriting(const CString& path) {
+    // Not O_TRUNC: what is there is looked at before it is emptied.
+    return OpenRegular(path, O_WRONLY | O_CREAT, true);
 }
 
 std::FILE* OpenStreamForReading(const CString& path, CString* reason) {

@@ -6,6 +6,7 @@
 
 #include "Crc32c.h"
 #include "host/logstore/RecordCodec.h"
+#include "platform/FileOpen.h"
 
 namespace logstore {
 
@@ -16,8 +17,17 @@ CLogWriter::~CLogWriter() {
 bool CLogWriter::Create(const CString& path, const LogHeader& header) {
     if (m_file) std::fclose(m_file);
     m_count = 0;
-    m_file = std::fopen(path.GetString(), "wb");
-    if (!m_file) return m_ok = false;
+    // Not a plain fopen: a named pipe would keep it waiting for a reader.
+    const platform::OpenResult opened = platform::OpenForWriting(path);
+    if (!opened) {
+        m_file = nullptr;
+        return m_ok = false;
+    }
+    m_file = ::fdopen(opened.fd, "wb");
+    if (!m_file) {
+        ::close(opened.fd);
+        return m_ok = false;
+    }
     std::setvbuf(m_file, nullptr, _IOFBF, 1 << 20);
     unsigned char bytes[kHeaderSize];
     EncodeHeader(header, bytes);

@@ -1,7 +1,8 @@
-// Opening a user's file for reading. A path may name a named pipe, a device
-// or a directory: a plain open would wait for a pipe's writer for ever, and a
-// device such as /dev/zero never ends. These helpers open without waiting,
-// look at what was opened and refuse anything that is not a regular file.
+// Opening a user's file. A path may name a named pipe, a device or a
+// directory: a plain open would wait for a pipe's writer (or reader) for
+// ever, and a device such as /dev/zero never ends. These helpers open without
+// waiting, look at what was opened and refuse anything that is not a regular
+// file.
 #pragma once
 
 #include <cstdio>
@@ -32,6 +33,11 @@ OpenResult OpenForReading(const CString& path);
 // The same as a stream ("rb"); null with the reason in *reason. The caller
 // closes it with fclose.
 std::FILE* OpenStreamForReading(const CString& path, CString* reason = nullptr);
+
+// Creates path for writing, or empties the regular file that is there; an
+// existing named pipe, device or directory is refused without waiting for a
+// reader. The descriptor is blocking and close-on-exec.
+OpenResult OpenForWriting(const CString& path);
 
 // True when path is a regular file that can be opened for reading; checks
 // without reading, for callers that hand the path on to other readers.

@@ -10,12 +10,10 @@
 
 namespace testsupport {
 
-// Writes the log at logPath from the lines; false with *error set when a line
-// is refused.
-inline bool LogFromJsonLines(const CString& logPath, std::string_view lines,
-                             std::string* error = nullptr) {
-    std::string text(lines);
-    std::FILE* in = fmemopen(text.data(), text.size(), "r");
+namespace detail {
+
+// Writes the log from the lines of in and closes in; false without in.
+inline bool LogFromJsonStream(std::FILE* in, const CString& logPath, std::string* error) {
     if (!in) return false;
     std::string why;
     const bool ok = logstore::WriteLogFromJsonLines(in, logPath, nullptr, why);
@@ -24,16 +22,20 @@ inline bool LogFromJsonLines(const CString& logPath, std::string_view lines,
     return ok;
 }
 
+}  // namespace detail
+
+// Writes the log at logPath from the lines; false with *error set when a line
+// is refused.
+inline bool LogFromJsonLines(const CString& logPath, std::string_view lines,
+                             std::string* error = nullptr) {
+    std::string text(lines);
+    return detail::LogFromJsonStream(fmemopen(text.data(), text.size(), "r"), logPath, error);
+}
+
 // The same from a .jsonl file.
 inline bool LogFromJsonFile(const CString& logPath, const CString& jsonlPath,
                             std::string* error = nullptr) {
-    std::FILE* in = std::fopen(jsonlPath, "r");
-    if (!in) return false;
-    std::string why;
-    const bool ok = logstore::WriteLogFromJsonLines(in, logPath, nullptr, why);
-    std::fclose(in);
-    if (error) *error = why;
-    return ok;
+    return detail::LogFromJsonStream(std::fopen(jsonlPath, "r"), logPath, error);
 }
 
 }  // namespace testsupport

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "logio/host/IENumbers.h"
 #include "host/logstore/LogGenerator.h"
 #include "host/logstore/LogReader.h"
 #include "logio/facade/Importer.h"
@@ -115,7 +116,7 @@ TEST_F(FieldrunLogTest, TheSelectionLimitsTheIEs) {
         for (auto& [sync, row] : stream->GetRows())
             for (int i = 0; i < row->GetIECount(); ++i) {
                 const int ie = row->GetParamID(i);
-                EXPECT_TRUE(ie == 1 || ie == 2379) << ie;
+                EXPECT_TRUE(ie == kIERecordID || ie == kIELongitude) << ie;
             }
 }
 

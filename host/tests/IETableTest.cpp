@@ -205,6 +205,44 @@ TEST(ShippedTablesTest, HoldTheIEsTheSystemNames) {
     EXPECT_EQ(t.FindByNumber(2379)->minValue, -180);
     EXPECT_EQ(t.FindByNumber(2380)->maxValue, 90);
 
+    // The well-known IE numbers name their IEs as the table does.
+    const struct {
+        int number;
+        const char* name;
+    } wellKnown[] = {
+        {kIERecordID, "RecordID"},
+        {kIERecordTime, "RecordTime"},
+        {kIEMessageID, "MessageID"},
+        {kIERecordText, "RecordText"},
+        {kIERecordChannel, "RecordChannel"},
+        {kIERecordStatus, "RecordStatus"},
+        {kIESequenceNumber, "SequenceNumber"},
+        {kIEDeviceType, "DeviceType"},
+        {kIERecordType, "RecordType"},
+        {kIELongitude, "Longitude"},
+        {kIELatitude, "Latitude"},
+        {kIEDistance, "Distance"},
+        {kIETimeStamp, "TimeStamp"},
+        {kIENetworkMode, "NetworkMode"},
+        {kIEEventID_0, "EventID_0"},
+        {kIEEventName_0, "EventName_0"},
+        {kIEMsgName, "MsgName"},
+        {kIEFileMarkText, "FileMarkText"},
+        {kIECellParameterID, "CellParameterID"},
+        {kIEUARFCN, "UARFCN"},
+        {kIEPCCPCH_RSCP, "PCCPCH_RSCP"},
+        {kIEGSM_LAC, "GSM_LAC"},
+        {kIEGSM_CI, "GSM_CI"},
+        {kIERxLev, "RxLev"},
+        {kIEPBCH_RSRP, "PBCH_RSRP"},
+        {kIEPBCH_RSRQ, "PBCH_RSRQ"},
+    };
+    for (const auto& w : wellKnown) {
+        const IEInfo* ie = t.FindByNumber(w.number);
+        ASSERT_NE(ie, nullptr) << w.name;
+        EXPECT_EQ(ie->name, w.name) << w.number;
+    }
+
     CEventTable e;
     ASSERT_TRUE(e.Load(IETABLE_SOURCE_CONFIG "/EventTable.txt", &error)) << error.GetString();
     ASSERT_NE(e.FindByNumber(1610), nullptr);

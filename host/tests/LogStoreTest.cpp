@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "logio/host/IENumbers.h"
 #include "host/logstore/LogReader.h"
 #include "host/logstore/LogWriter.h"
 #include "host/logstore/RecordCodec.h"
@@ -345,8 +346,9 @@ TEST(RecordTest, GetAllIEsListsTheHeaderAndTheModesValues) {
             if (p.nIEID == ie) return true;
         return false;
     };
-    EXPECT_TRUE(has(9) && has(8) && has(2379) && has(26771));
-    EXPECT_FALSE(has(7));
+    EXPECT_TRUE(has(kIERecordType) && has(kIEDeviceType) && has(kIELongitude) &&
+                has(kIENetworkMode));
+    EXPECT_FALSE(has(kIESequenceNumber));
     EXPECT_TRUE(has(34691 + 1));
     EXPECT_FALSE(has(34691 + 32 + 1));
     r.GetAllIEs(ies, UE_MODE_HEADER);

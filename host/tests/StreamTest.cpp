@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "logio/host/IENumbers.h"
 #include "logio/host/StreamManager.h"
 
 namespace {
-constexpr int kRscp = 91001, kMsg = 91002, kLon = 2379, kLat = 2380;
+constexpr int kRscp = 91001, kMsg = 91002, kLon = kIELongitude, kLat = kIELatitude;
 
 CMemDataRow* Row(double time, std::initializer_list<std::pair<int, int>> ints) {
     auto* row = new CMemDataRow;

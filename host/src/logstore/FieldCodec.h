@@ -24,21 +24,41 @@ template <class T>
 concept StoreComposite = !std::is_arithmetic_v<T> && !std::is_array_v<T> &&
                          !std::is_same_v<T, std::string> && !std::is_same_v<T, sys_time>;
 
-// Appends fields in the store's order and widths.
-class FieldWriter {
+// What every field visitor does alike: visits a field by its value, each
+// list of an array of lists like a list, and the members of composites and
+// of arrays of composites. Derived holds List and the Value of scalars,
+// scalar arrays, texts and times.
+template <class Derived>
+class FieldVisitor {
 public:
-    explicit FieldWriter(std::vector<unsigned char>& out) : m_out(out) {}
-    bool Ok() const { return m_ok; }
-
     template <class T>
     void operator()(const char*, T& value) {
-        Value(value);
+        Self().Value(value);
     }
     // An array of lists, each with the same limit.
     template <class L, size_t N>
     void Lists(const char* name, L (&lists)[N], size_t max) {
-        for (auto& items : lists) List(name, items, max);
+        for (auto& items : lists) Self().List(name, items, max);
     }
+    template <class T>
+    requires StoreComposite<T>
+    void Value(T& item) { item.Visit(Self()); }
+    template <class T, size_t N>
+    requires(!StoreScalar<T>) void Value(T (&array)[N]) {
+        for (auto& item : array) Self().Value(item);
+    }
+
+private:
+    Derived& Self() { return static_cast<Derived&>(*this); }
+};
+
+// Appends fields in the store's order and widths.
+class FieldWriter : public FieldVisitor<FieldWriter> {
+public:
+    using FieldVisitor::Value;
+    explicit FieldWriter(std::vector<unsigned char>& out) : m_out(out) {}
+    bool Ok() const { return m_ok; }
+
     template <class L>
     void List(const char*, L& items, size_t max) {
         using T = std::remove_reference_t<decltype(items[0])>;
@@ -57,12 +77,8 @@ public:
     requires StoreScalar<T>
     void Value(const T& value) { Append(&value, sizeof value); }
     template <class T, size_t N>
-    void Value(T (&array)[N]) {
-        if constexpr (StoreScalar<T>)
-            Append(array, sizeof array);
-        else
-            for (auto& item : array) Value(item);
-    }
+    requires StoreScalar<T>
+    void Value(T (&array)[N]) { Append(array, sizeof array); }
     void Value(std::string& text) {
         if (text.size() > 0xFFFF) {
             m_ok = false;
@@ -73,9 +89,6 @@ public:
     }
     // A time of day is stored as milliseconds since midnight.
     void Value(sys_time& time) { Value(time.ToMilliseconds()); }
-    template <class T>
-    requires StoreComposite<T>
-    void Value(T& item) { item.Visit(*this); }
 
 private:
     void Append(const void* bytes, size_t len) {
@@ -88,19 +101,11 @@ private:
 
 // Bytes a value takes in the store when it holds no list or text (then its
 // size is fixed); flat is false otherwise.
-class FieldSizer {
+class FieldSizer : public FieldVisitor<FieldSizer> {
 public:
+    using FieldVisitor::Value;
     size_t size = 0;
     bool flat = true;
-    template <class T>
-    void operator()(const char*, T& value) {
-        Value(value);
-    }
-    // An array of lists, each with the same limit.
-    template <class L, size_t N>
-    void Lists(const char* name, L (&lists)[N], size_t max) {
-        for (auto& items : lists) List(name, items, max);
-    }
     template <class L>
     void List(const char*, L&, size_t) {
         flat = false;
@@ -109,17 +114,10 @@ public:
     requires StoreScalar<T>
     void Value(T&) { size += sizeof(T); }
     template <class T, size_t N>
-    void Value(T (&array)[N]) {
-        if constexpr (StoreScalar<T>)
-            size += sizeof array;
-        else
-            for (auto& item : array) Value(item);
-    }
+    requires StoreScalar<T>
+    void Value(T (&array)[N]) { size += sizeof array; }
     void Value(std::string&) { flat = false; }
     void Value(sys_time&) { size += sizeof(uint32_t); }
-    template <class T>
-    requires StoreComposite<T>
-    void Value(T& item) { item.Visit(*this); }
 };
 
 // Stored size of a value of type T that holds no list or text; 0 otherwise.
@@ -135,19 +133,11 @@ size_t FlatSize() {
 }
 
 // Reads a value of fixed size whose bytes are known to be there.
-class UncheckedFieldReader {
+class UncheckedFieldReader : public FieldVisitor<UncheckedFieldReader> {
 public:
+    using FieldVisitor::Value;
     explicit UncheckedFieldReader(const unsigned char* p) : m_p(p) {}
-    template <class T>
-    void operator()(const char*, T& value) {
-        Value(value);
-    }
     // Flat values hold neither texts nor lists.
-    // An array of lists, each with the same limit.
-    template <class L, size_t N>
-    void Lists(const char* name, L (&lists)[N], size_t max) {
-        for (auto& items : lists) List(name, items, max);
-    }
     template <class L>
     void List(const char*, L&, size_t) {}
 
@@ -158,13 +148,10 @@ public:
         m_p += sizeof value;
     }
     template <class T, size_t N>
+    requires StoreScalar<T>
     void Value(T (&array)[N]) {
-        if constexpr (StoreScalar<T>) {
-            std::memcpy(array, m_p, sizeof array);
-            m_p += sizeof array;
-        } else {
-            for (auto& item : array) Value(item);
-        }
+        std::memcpy(array, m_p, sizeof array);
+        m_p += sizeof array;
     }
     void Value(std::string&) {}
     void Value(sys_time& time) {
@@ -172,9 +159,6 @@ public:
         Value(ms);
         time = sys_time::FromMilliseconds(ms);
     }
-    template <class T>
-    requires StoreComposite<T>
-    void Value(T& item) { item.Visit(*this); }
 
 private:
     const unsigned char* m_p;
@@ -182,8 +166,9 @@ private:
 
 // Reads fields back; never reads past the end. Once anything is wrong, the
 // rest reads as zero and Ok() is false.
-class FieldReader {
+class FieldReader : public FieldVisitor<FieldReader> {
 public:
+    using FieldVisitor::Value;
     FieldReader(const unsigned char* p, size_t len) : m_p(p), m_end(p + len) {}
     bool Ok() const { return m_ok; }
     size_t Left() const { return static_cast<size_t>(m_end - m_p); }
@@ -201,15 +186,6 @@ public:
         return true;
     }
 
-    template <class T>
-    void operator()(const char*, T& value) {
-        Value(value);
-    }
-    // An array of lists, each with the same limit.
-    template <class L, size_t N>
-    void Lists(const char* name, L (&lists)[N], size_t max) {
-        for (auto& items : lists) List(name, items, max);
-    }
     template <class L>
     void List(const char*, L& items, size_t max) {
         using T = std::remove_reference_t<decltype(items[0])>;
@@ -255,18 +231,15 @@ public:
         m_p += sizeof value;
     }
     template <class T, size_t N>
+    requires StoreScalar<T>
     void Value(T (&array)[N]) {
-        if constexpr (StoreScalar<T>) {
-            if (Left() < sizeof array) {
-                Fail();
-                std::memset(array, 0, sizeof array);
-                return;
-            }
-            std::memcpy(array, m_p, sizeof array);
-            m_p += sizeof array;
-        } else {
-            for (auto& item : array) Value(item);
+        if (Left() < sizeof array) {
+            Fail();
+            std::memset(array, 0, sizeof array);
+            return;
         }
+        std::memcpy(array, m_p, sizeof array);
+        m_p += sizeof array;
     }
     void Value(std::string& text) {
         uint16_t len = 0;
@@ -284,9 +257,6 @@ public:
         Value(ms);
         time = sys_time::FromMilliseconds(ms);
     }
-    template <class T>
-    requires StoreComposite<T>
-    void Value(T& item) { item.Visit(*this); }
 
 private:
     const unsigned char* m_p;

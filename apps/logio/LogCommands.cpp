@@ -200,6 +200,7 @@ void AddLogCommands(CLI::App& app) {
         ->check(CLI::Range(int64_t{0}, INT64_MAX));
     d->add_option("--type", dump.types, "Record types to print (comma-separated)")
         ->delimiter(',')
+        ->check(Decimal)
         ->check(CLI::Range(INT32_MIN, INT32_MAX));
     d->callback([] { DumpLog(dump); });
 }

@@ -2,7 +2,10 @@
 #include "host/logstore/LogGenerator.h"
 #include "logio/host/HostDefs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <vector>
 
@@ -318,24 +321,28 @@ bool CLogGenerator::Next(CTestdataBase& r) {
 }
 
 bool GenerateLog(const CString& path, const LogGenOptions& options, CString* error) {
+    // The log is written beside its target and renamed when whole, so a failed
+    // or interrupted run never leaves half a log under the target's name.
+    struct stat st {};
+    if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (error) *error = CString::Formatted("%s: not a regular file", path);
+        return false;
+    }
+    const CString temp = TemporaryPathFor(path);
     CLogGenerator generator(options);
     CLogWriter writer;
-    if (!writer.Create(path, generator.Header())) {
-        if (error) *error = CString::Formatted("cannot write %s", path);
+    auto fail = [&](const char* what) {
+        writer.Close();
+        std::remove(temp);
+        if (error) *error = CString::Formatted(what, path);
         return false;
-    }
+    };
+    if (!writer.Create(temp, generator.Header())) return fail("cannot write %s");
     CTestdataBase record;
-    while (generator.Next(record)) {
-        if (!writer.Write(record)) {
-            if (error) *error = CString::Formatted("writing %s failed", path);
-            writer.Close();
-            return false;
-        }
-    }
-    if (!writer.Close()) {
-        if (error) *error = CString::Formatted("writing %s failed", path);
-        return false;
-    }
+    while (generator.Next(record))
+        if (!writer.Write(record)) return fail("writing %s failed");
+    if (!writer.Close()) return fail("writing %s failed");
+    if (std::rename(temp, path) != 0) return fail("cannot write %s");
     return true;
 }
 

@@ -96,12 +96,11 @@ log-info)
     refuses "/dev/zero: a device, not a file" log info /dev/zero
     refuses "$dir/text.log: not a drive-test log" log info "$dir/text.log"
     # gen-log writes nothing into what is not a file, and leaves no part behind.
-    refuses "$dir/pipe.log: not a regular file" gen-log "$dir/pipe.log" --records 5
     refuses "cannot write $dir/no/such/out.log" gen-log "$dir/no/such/out.log" --records 5
     ls "$dir" | grep -q part && { echo "FAIL: gen-log left a part file"; failed=1; }
     # Nor does gen-log write into a pipe (a plain open waits for its reader).
-    refuses "cannot write $dir/pipe.log" gen-log "$dir/pipe.log" --records 3
-    refuses "cannot write $dir/folder.log" gen-log "$dir/folder.log" --records 3
+    refuses "$dir/pipe.log: not a regular file" gen-log "$dir/pipe.log" --records 3
+    refuses "$dir/folder.log: not a regular file" gen-log "$dir/folder.log" --records 3
     # Permission: root reads everything, so look as an unprivileged user.
     "$logio" gen-log "$dir/secret.log" --records 2 >/dev/null
     chmod 0 "$dir/secret.log"

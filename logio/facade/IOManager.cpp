@@ -5,6 +5,8 @@
 #include "logio/importer/HandsetTypeFix.h"
 #include "platform/FileMap.h"
 #include "logio/facade/Message.h"
+#include "logio/res/LogioResources.h"
+#include "logio/tools/LogfilePartitionDlg.h"
 
 namespace {
 
@@ -82,6 +84,12 @@ IExporter* CIOManager::GetExporterByType(ExporterTypeEnum type) {
 }
 
 void CIOManager::ResetIOFix() { ResetHandsetTypeFix(); }
+
+void CIOManager::PartitionLogfile() {
+    CLogioResourceGuard resources;
+    CLogfilePartitionDlg dialog;
+    dialog.DoModal();
+}
 
 // The handle CreateFileMap hands out is the platform's file mapping.
 void* CIOManager::CreateFileMap(CString& path, unsigned long size) {

@@ -39,6 +39,9 @@ public:
     // Sets the three handset-type correction flags back to asking.
     void ResetIOFix();
 
+    // The log cut dialog, shown modally with logio's resources.
+    void PartitionLogfile();
+
     // File maps for writing large blocks into a file. The handle is null on failure.
     void* CreateFileMap(CString& path, unsigned long size);
     // Copies size bytes to offset of the mapped file (offset is not advanced).

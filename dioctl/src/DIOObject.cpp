@@ -115,15 +115,11 @@ void DIOObject::DoSetOwnerIndex(const VARIANT& value) {
     m_ownerIndex = std::move(v);
 }
 
-int32_t DIOObject::DoWriteIO(int16_t relay, VARIANT_BOOL state) {
+int32_t DIOObject::HoldingPort(const std::function<int32_t()>& work) {
     int32_t result = 0;
-    // Runtime errors stay inside; they come back as minus their number so
-    // that a failure never reads as success.
     try {
         DoOwnerControl(true);
-        const int device = relay > 7 ? kRelaysHigh : kRelaysLow;
-        const int bit = relay > 7 ? relay - 8 : relay;
-        if (m_portType == kPortI2C) result = m_bus.ChangeDeviceBit(state, bit, device);
+        result = work();
     } catch (const RuntimeError& e) {
         result = ErrorCode(e);
     }
@@ -135,25 +131,22 @@ int32_t DIOObject::DoWriteIO(int16_t relay, VARIANT_BOOL state) {
     return result;
 }
 
+int32_t DIOObject::DoWriteIO(int16_t relay, VARIANT_BOOL state) {
+    return HoldingPort([&]() -> int32_t {
+        const int device = relay > 7 ? kRelaysHigh : kRelaysLow;
+        const int bit = relay > 7 ? relay - 8 : relay;
+        return m_portType == kPortI2C ? m_bus.ChangeDeviceBit(state, bit, device) : 0;
+    });
+}
+
 int16_t DIOObject::DoReadI2CPort(const VARIANT& address) {
-    int32_t result = 0;
-    try {
-        DoOwnerControl(true);
-        if (m_portType == kPortI2C) {
-            int16_t a = 0;
-            HRESULT hr = VariantToI2(address, a);
-            if (FAILED(hr)) throw RuntimeError(ErrorFromHResult(hr));
-            result = m_bus.ReadDevice(a);
-        }
-    } catch (const RuntimeError& e) {
-        result = ErrorCode(e);
-    }
-    try {
-        DoOwnerControl(false);
-    } catch (const RuntimeError& e) {
-        if (result >= 0) result = ErrorCode(e);
-    }
-    return static_cast<int16_t>(result);
+    return static_cast<int16_t>(HoldingPort([&]() -> int32_t {
+        if (m_portType != kPortI2C) return 0;
+        int16_t a = 0;
+        HRESULT hr = VariantToI2(address, a);
+        if (FAILED(hr)) throw RuntimeError(ErrorFromHResult(hr));
+        return m_bus.ReadDevice(a);
+    }));
 }
 
 int16_t DIOObject::DoReadIO(int16_t button) {

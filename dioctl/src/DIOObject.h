@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include "NormalI2C.h"
 #include "PortLibrary.h"
@@ -71,6 +72,10 @@ private:
 
     // The operations themselves; they raise ole::RuntimeError.
     void DoOwnerControl(bool mode);
+    // Runs work while this object holds the port, and gives the port back
+    // whatever happens. Runtime errors stay inside: they come back as minus
+    // their number, so that a failure never reads as success.
+    int32_t HoldingPort(const std::function<int32_t()>& work);
     void DoLetOwnerIndex(const ole::VARIANT& value);
     void DoSetOwnerIndex(const ole::VARIANT& value);
     int32_t DoWriteIO(int16_t relay, ole::VARIANT_BOOL state);

@@ -1,0 +1,37 @@
+// Dialog and control identifiers of the parameter picker and the text import
+// wizard.
+#pragma once
+
+#include "platform/ui/WinTypes.h"
+
+enum : UINT {
+    IDC_EXCHANGE_STATIC = 0xFFFF,
+
+    // Parameter selection.
+    IDD_PARAM_DIALOG = 9017,
+    IDC_PARAM_TREE = 9017,
+
+    // Text import wizard.
+    IDD_TEXT_IMPORT_PAGE1 = 9000,
+    IDD_TEXT_IMPORT_PAGE2 = 9001,
+    IDD_TEXT_IMPORT_PAGE3 = 9002,
+    IDC_TEXT_PATH = 9000,
+    IDC_TEXT_BROWSE = 9001,
+    IDC_TEXT_HEADLINE = 9003,
+    IDC_TEXT_STREAM_NAME = 9004,
+    IDC_TEXT_STREAM_TYPE = 9005,
+    IDC_TEXT_DATE_FORMAT = 9006,
+    IDC_TEXT_SEP_TAB = 9007,
+    IDC_TEXT_SEP_COMMA = 9008,
+    IDC_TEXT_SEP_SEMICOLON = 9009,
+    IDC_TEXT_SEP_CUSTOM = 9010,
+    IDC_TEXT_CUSTOM_SEP = 9011,
+    IDC_TEXT_PREVIEW2 = 9012,
+    IDC_TEXT_MAPPING = 9013,
+    IDC_TEXT_MAP = 9014,
+    IDC_TEXT_CLEAR_ALL = 9015,
+    IDC_TEXT_PREVIEW3 = 9016,
+    IDC_TEXT_CONFIG_BUTTON = 9075,
+    IDC_TEXT_REMOVE = 9078,
+    IDC_TEXT_CONFIG_LIST = 9079,
+};

@@ -130,7 +130,7 @@ TEST(LogLayoutTest, HeaderAndRecordHeadKeepTheirLayout) {
                 {"m_strRecordText", -1}};
     for (const auto& f : head) EXPECT_EQ(RecordHeadOffset(f.member), f.offset) << f.member;
     // The device section's length closes the head.
-    EXPECT_EQ(RecordHeadOffset("m_nEventID") + 4 + 4, static_cast<long>(kRecordHead));
+    EXPECT_EQ(RecordHeadOffset("m_nEventID") + 4, static_cast<long>(kRecordDeviceLengthAt));
 
     CTestdataBase r;
     r.m_nRecordType = RECORD_EVENT;
@@ -139,7 +139,7 @@ TEST(LogLayoutTest, HeaderAndRecordHeadKeepTheirLayout) {
     ASSERT_TRUE(CRecordCodec::Encode(r, payload));
     EXPECT_EQ(GetLE<int32_t>(payload, 0), RECORD_EVENT);
     EXPECT_EQ(GetLE<uint32_t>(payload, 16), 12345678u);
-    EXPECT_EQ(GetLE<uint32_t>(payload, kRecordHead - 4), payload.size() - kRecordHead);
+    EXPECT_EQ(GetLE<uint32_t>(payload, kRecordDeviceLengthAt), payload.size() - kRecordHead);
 }
 
 TEST_F(LogStoreTest, FilesThatAreNotLogsDoNotOpen) {
@@ -180,9 +180,9 @@ TEST_F(LogStoreTest, FilesThatAreNotLogsDoNotOpen) {
 TEST_F(LogStoreTest, DamagedRecordsAreSkippedAndCounted) {
     const auto offsets = WriteNumbered(path, 10);
     auto bytes = ReadBytes(path);
-    bytes[offsets[2] + kFrameHead + 5] ^= 0xFF;  // payload of record 2
-    bytes[offsets[5] + 9] ^= 0x7F;               // length of record 5
-    std::memset(&bytes[offsets[7]], 0, 4);       // sync word of record 7
+    bytes[offsets[2] + kFrameHead + 5] ^= 0xFF;      // payload of record 2
+    bytes[offsets[5] + kFrameLengthAt + 1] ^= 0x7F;  // length of record 5
+    std::memset(&bytes[offsets[7]], 0, 4);           // sync word of record 7
     WriteBytes(path, bytes);
     uint64_t skipped = 0;
     EXPECT_EQ(SeqNos(path, &skipped), (std::vector<int>{0, 1, 3, 4, 6, 8, 9}));
@@ -255,14 +255,14 @@ TEST_F(LogStoreTest, ABlockWithoutItsFieldsDoesNotRead) {
     const unsigned char scanner[] = {0x01, 0, 0, 0, 0};
     payload.insert(payload.begin() + kRecordHead + 2, scanner, scanner + sizeof scanner);
     const uint32_t deviceLen = 2 + sizeof scanner;
-    std::memcpy(payload.data() + 56, &deviceLen, 4);
+    PutLE(payload, kRecordDeviceLengthAt, deviceLen);
     CTestdataBase read;
     EXPECT_FALSE(CRecordCodec::Read(payload.data(), payload.size(), read));
 
     payload.erase(payload.begin() + kRecordHead + 2,
                   payload.begin() + kRecordHead + 2 + sizeof scanner);
     const uint32_t nameOnly = 2;
-    std::memcpy(payload.data() + 56, &nameOnly, 4);
+    PutLE(payload, kRecordDeviceLengthAt, nameOnly);
     const unsigned char shortBlock[] = {0x67, 7, 0, 0, 0, 1,
                                         2,    3, 4, 5, 6, 7};  // two values need 8
     payload.insert(payload.end(), shortBlock, shortBlock + sizeof shortBlock);

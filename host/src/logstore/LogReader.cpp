@@ -22,7 +22,8 @@ uint32_t Get32(const unsigned char* p) { return logstore::Get<uint32_t>(p); }
 
 // The checksum covers the length field and the payload, which follow each other.
 bool FrameChecks(const unsigned char* frame, uint32_t len) {
-    return Get32(frame + 4) == Crc32c(frame + 8, 4 + static_cast<size_t>(len));
+    return Get32(frame + kFrameCrcAt) ==
+           Crc32c(frame + kFrameLengthAt, 4 + static_cast<size_t>(len));
 }
 
 }  // namespace
@@ -115,7 +116,7 @@ bool CLogReader::NextPayload(const unsigned char*& payload, uint32_t& len) {
         }
         const unsigned char* p = m_buf.data() + m_begin;
         if (Get32(p) == kFrameSync) {
-            const uint32_t n = Get32(p + 8);
+            const uint32_t n = Get32(p + kFrameLengthAt);
             if (n > 0 && n <= kMaxPayload && Fill(kFrameHead + n)) {
                 p = m_buf.data() + m_begin;
                 if (FrameChecks(p, n)) {
@@ -178,7 +179,7 @@ bool ReadLastPayload(const CString& path, std::vector<unsigned char>& payload) {
         for (size_t at = bytes.size() >= kFrameHead ? bytes.size() - kFrameHead + 1 : 0;
              at-- > 0;) {
             if (Get32(bytes.data() + at) != kFrameSync) continue;
-            const uint32_t n = Get32(bytes.data() + at + 8);
+            const uint32_t n = Get32(bytes.data() + at + kFrameLengthAt);
             if (n == 0 || n > kMaxPayload || bytes.size() - at - kFrameHead < n) continue;
             if (!FrameChecks(bytes.data() + at, n)) continue;
             payload.assign(bytes.data() + at + kFrameHead, bytes.data() + at + kFrameHead + n);

@@ -18,8 +18,7 @@ using logstore::Get;
 using logstore::Put;
 using logstore::UncheckedFieldReader;
 
-// Offset of the device section's length: the last four bytes of the head.
-constexpr size_t kDeviceLengthAt = logstore::kRecordHead - sizeof(uint32_t);
+using logstore::kRecordDeviceLengthAt;
 
 // Writes one block: tag, length, fields.
 template <class B>
@@ -139,7 +138,7 @@ bool CRecordCodec::Encode(const CTestdataBase& r, std::vector<unsigned char>& ou
     }
 #define LOGSTORE_ENCODE(t, type, member) ok = ok && EncodeBlock(t, r.member, out);
     LOGSTORE_DEVICE_BLOCKS(LOGSTORE_ENCODE)
-    Put<uint32_t>(out.data() + start + kDeviceLengthAt,
+    Put<uint32_t>(out.data() + start + kRecordDeviceLengthAt,
                   static_cast<uint32_t>(out.size() - start - logstore::kRecordHead));
 
     if (!r.m_bDecoded) {
@@ -215,7 +214,7 @@ bool CRecordCodec::Read(const unsigned char* p, size_t len, CTestdataBase& r) {
     UncheckedFieldReader head(p);
     logstore::VisitRecordHead(r, head);
     r.m_bSegment &= 1;
-    const uint32_t deviceLen = Get<uint32_t>(p + kDeviceLengthAt);
+    const uint32_t deviceLen = Get<uint32_t>(p + kRecordDeviceLengthAt);
     if (deviceLen > len - logstore::kRecordHead) {
         r.Clear();
         return false;

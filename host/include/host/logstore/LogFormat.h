@@ -30,10 +30,14 @@ constexpr uint16_t kFormatVersion = 1;
 constexpr size_t kHeaderSize = 64;
 // Frames: sync word, CRC-32C of length and payload, payload length, payload.
 constexpr uint32_t kFrameSync = 0x3CC35AA5u;  // bytes A5 5A C3 3C
+constexpr size_t kFrameCrcAt = 4;     // covers the length field and the payload
+constexpr size_t kFrameLengthAt = 8;  // the payload's length
 constexpr size_t kFrameHead = 12;
 constexpr uint32_t kMaxPayload = 1u << 20;
 // Fixed part of a record's payload (see FORMAT).
 constexpr size_t kRecordHead = 60;
+// The device section's length closes the record head.
+constexpr size_t kRecordDeviceLengthAt = kRecordHead - sizeof(uint32_t);
 
 // Kinds of log of the format family.
 enum LogKindEnum : uint8_t {

@@ -7,17 +7,9 @@
 using platform::ui::FileDialogAnswer;
 
 int CCommandLineDriver::ShowMessageBox(const platform::ui::MessageBoxRequest& request) {
-    const char* word = platform::ui::IconWord(request.type);
-    std::fprintf(stderr, "%s%s%s\n", word, *word ? ": " : "", request.text.GetString());
+    std::fprintf(stderr, "%s\n", platform::ui::MessageLine(request).GetString());
     // Nobody is there to agree: take the cautious answer.
-    switch (request.Buttons()) {
-        case MB_OK:
-            return IDOK;
-        case MB_YESNO:
-            return IDNO;
-        default:
-            return IDCANCEL;
-    }
+    return platform::ui::CautiousAnswer(request.Buttons());
 }
 
 FileDialogAnswer CCommandLineDriver::ShowFileDialog(

@@ -7,8 +7,7 @@
 
 CParamDialog::CParamDialog(int column, std::map<int, CString>* columnMap, CWnd* parent)
     : CDialog(IDD_PARAM_DIALOG, parent), m_columnMap(columnMap), m_column(column) {
-    BindNotify(NM_DBLCLK, IDC_PARAM_TREE,
-               [this](NMHDR* h, LRESULT* r) { OnDoubleClick(h, r); });
+    BindNotify(NM_DBLCLK, IDC_PARAM_TREE, [this](NMHDR* h, LRESULT* r) { OnDoubleClick(h, r); });
 }
 
 CParamDialog::CParamDialog(int kind, int protocol, std::vector<CString>* names,
@@ -19,14 +18,13 @@ CParamDialog::CParamDialog(int kind, int protocol, std::vector<CString>* names,
       m_protocol(protocol),
       m_names(names),
       m_matched(matched) {
-    BindNotify(NM_DBLCLK, IDC_PARAM_TREE,
-               [this](NMHDR* h, LRESULT* r) { OnDoubleClick(h, r); });
+    BindNotify(NM_DBLCLK, IDC_PARAM_TREE, [this](NMHDR* h, LRESULT* r) { OnDoubleClick(h, r); });
 }
 
 CString CParamDialog::ListRootText(int kind, int protocol) {
     static const char* const kPrefixes[] = {"", "TD-SCDMA ", "GSM ", "", "", "", "", "LTE "};
-    static const char* const kKinds[] = {"", "RNC", "NodeB", "小区", "TD邻区", "GSM邻区",
-                                         "自定义扰码组"};
+    static const char* const kKinds[] = {"",       "RNC",     "NodeB",       "小区",
+                                         "TD邻区", "GSM邻区", "自定义扰码组"};
     CString text;
     if (protocol >= 0 && protocol < 8) text += kPrefixes[protocol];
     if (kind >= 0 && kind < 7) text += kKinds[kind];
@@ -52,8 +50,8 @@ BOOL CParamDialog::OnInitDialog() {
     if (m_mode == MODE_COLUMN_MAP) {
         BuildParamTree(m_xml, m_tree);
     } else {
-        HTREEITEM root = m_tree.InsertItem(ListRootText(m_kind, m_protocol), PARAMIMAGE_GROUP,
-                                           PARAMIMAGE_GROUP);
+        HTREEITEM root =
+            m_tree.InsertItem(ListRootText(m_kind, m_protocol), PARAMIMAGE_GROUP, PARAMIMAGE_GROUP);
         if (m_names)
             for (const CString& name : *m_names)
                 m_tree.InsertItem(name, PARAMIMAGE_PARAM, PARAMIMAGE_PARAM, root);

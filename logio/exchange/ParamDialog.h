@@ -19,8 +19,8 @@ public:
     CParamDialog(int column, std::map<int, CString>* columnMap, CWnd* parent = nullptr);
     // List mode: kind 1 to 6 (RNC ... custom scrambling-code group), protocol
     // 1, 2 or 7; names already matched elsewhere cannot be chosen.
-    CParamDialog(int kind, int protocol, std::vector<CString>* names,
-                 std::vector<CString>* matched, CWnd* parent = nullptr);
+    CParamDialog(int kind, int protocol, std::vector<CString>* names, std::vector<CString>* matched,
+                 CWnd* parent = nullptr);
 
     // In column-mapping mode a tree file that cannot be loaded is reported
     // and raises CParamTreeError; the dialog does not open.

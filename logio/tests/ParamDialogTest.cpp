@@ -43,9 +43,7 @@ constexpr const char* kTree = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 class ParamTreeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        testsupport::WriteFile(m_dir.Path("Orrery.xml"), kTree);
-    }
+    void SetUp() override { testsupport::WriteFile(m_dir.Path("Orrery.xml"), kTree); }
     testsupport::TempDir m_dir{"paramtree"};
     testsupport::ScopedEnv m_env{"LOGIO_CONFIG_DIR", m_dir.path()};
     CLogioResourceGuard m_guard;
@@ -75,11 +73,13 @@ TEST_F(ParamTreeTest, GenericTreeDissolvesStreamsAndSkipsEventsAndProducers) {
     CParamDialog dlg(0, &map);
     platform::ui::ScriptedUi ui;
     std::string shown;
-    ui.ExpectDialog(IDD_PARAM_DIALOG, "参数选择").Do([&](CWnd& w) {
-        auto* tree = static_cast<CTreeCtrl*>(w.GetDlgItem(IDC_PARAM_TREE));
-        shown = Dump(*tree, TVI_ROOT);
-        EXPECT_TRUE(tree->GetItemState(tree->GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
-    }).Cancel();
+    ui.ExpectDialog(IDD_PARAM_DIALOG, "参数选择")
+        .Do([&](CWnd& w) {
+            auto* tree = static_cast<CTreeCtrl*>(w.GetDlgItem(IDC_PARAM_TREE));
+            shown = Dump(*tree, TVI_ROOT);
+            EXPECT_TRUE(tree->GetItemState(tree->GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+        })
+        .Cancel();
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(shown,
               "TD-SCDMA:0[TD_Serving:1[UARFCN:2]] "

@@ -1,0 +1,79 @@
+// The text importer: a delimited measurement file, one record per line, read
+// into one data stream of one log-file object under a column-to-IE mapping.
+// Its settings are one-shot: every Import ends by clearing them.
+#pragma once
+
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "logio/facade/Importer.h"
+#include "logio/host/MemDataRow.h"
+#include "platform/CString.h"
+
+class CTextImporter : public CImporter {
+public:
+    // Stream types and the data type codes they are stored with.
+    enum StreamTypeEnum { TEXT_DOWNLINK = 0, TEXT_UPLINK = 1, TEXT_SCANNER = 2 };
+    static int DataTypeCode(int streamType);
+
+    CTextImporter();
+    // 1 imported, 0 failed, -1 cancelled, -2 the path is loaded already.
+    int Import(const CString& path, ILogfile** logfile) override;
+    ~CTextImporter() override;
+    virtual void SetDateFormat(CString format) { m_dateFormat = format; }
+    virtual void SetSeparator(CString separator) { m_separator = separator; }
+    virtual void SetHeadLine(int headLine) { m_headLine = headLine; }
+    virtual void SetColumnMap(std::map<int, CString> columns) { m_columnMap = std::move(columns); }
+    virtual void SetFullStreamName(CString name) { m_fullStreamName = name; }
+    virtual void SetStreamName(CString name) { m_streamName = name; }
+    // A new row of the line's values; the time range is widened by its time.
+    virtual CMemDataRow* ParseLine(const CString& line, int row, double* timeMin, double* timeMax);
+    void SetStreamType(int type) { m_streamType = type; }
+
+    // Prepares the columns for ParseLine as an import does; false, after its
+    // message, when the parameter tree file cannot be read.
+    bool PrepareColumns();
+    const CString& GetProtocolLabel() const { return m_protocol; }
+    int GetTimeColumn() const { return m_timeColumn; }
+
+    // The separator as lines are split at: one blank added after a blank,
+    // "-", ":" or ".", which occur inside numbers and times.
+    static CString EffectiveSeparator(const CString& separator);
+    // Splits a line at an effective separator. A separator that ends the line
+    // is no split point but part of the last field; a last field that is
+    // that separator alone is empty.
+    static void SplitLine(std::string_view line, std::string_view separator,
+                          std::vector<std::string_view>& fields, bool trim);
+
+private:
+    struct Column {
+        int index;
+        int ie;
+        int type;
+    };
+    bool LoadProtocolLists();
+    void ClearSettings();
+
+    CString m_fullStreamName;
+    CString m_streamName;
+    CString m_dateFormat;
+    CString m_separator;
+    int m_headLine = 1;
+    int m_timeColumn = -255;
+    std::map<int, CString> m_columnMap;
+    std::vector<int> m_ieList;
+    std::map<int, int> m_columnTypes;
+    std::map<int, int> m_columnIEs;
+    int m_streamType = TEXT_DOWNLINK;
+    std::vector<CString> m_independentNames;
+    std::vector<CString> m_gsmNames;
+    CString m_protocol = "TD-SCDMA";
+
+    // Prepared for ParseLine: the columns in ascending order, the effective
+    // separator, the time format, and the fields of the line being parsed.
+    std::vector<Column> m_columns;
+    CString m_effectiveSeparator;
+    int m_timeFormat = -1;
+    std::vector<std::string_view> m_fields;
+};

@@ -1,0 +1,169 @@
+#include "logio/exchange/TimeText.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "logio/host/DTTime.h"
+#include "logio/host/HostDefs.h"
+
+namespace {
+
+constexpr const char* kFormatNames[TIMEFMT_COUNT] = {
+    "hh:nn:ss.ms",
+    "yyyy-mm-dd hh:nn:ss:ms",
+    "yyyy-mm-dd hh:nn:ss.ms",
+    "hh:nn:ss dd-mm-yyyy",
+    "hh:nn:ss mm-dd-yyyy",
+    "hh:nn:ss.ms dd-mm-yyyy",
+    "hh:nn:ss.ms mm-dd-yyyy",
+    "epoch-s",
+    "epoch-ms",
+};
+
+constexpr double kSecondsPerDay = 86400.0;
+constexpr int kMinYear = 1970, kMaxYear = 9999;
+
+// count characters from first, clamped to the field ("" outside it).
+std::string_view Sub(std::string_view s, long first, long count = -1) {
+    if (count < 0) count = static_cast<long>(s.size());
+    if (first < 0) {
+        count += first;
+        first = 0;
+    }
+    if (count <= 0 || static_cast<size_t>(first) >= s.size()) return {};
+    return s.substr(static_cast<size_t>(first), static_cast<size_t>(count));
+}
+
+long Find(std::string_view s, char c) {
+    const size_t p = s.find(c);
+    return p == std::string_view::npos ? -1 : static_cast<long>(p);
+}
+long ReverseFind(std::string_view s, char c) {
+    const size_t p = s.rfind(c);
+    return p == std::string_view::npos ? -1 : static_cast<long>(p);
+}
+
+int Int(std::string_view s) { return static_cast<int>(LeadingInteger(s)); }
+
+bool DateOk(int year, int month, int day) {
+    return year >= kMinYear && year <= kMaxYear && month >= 1 && month <= 12 && day >= 1 &&
+           day <= 31;
+}
+
+double DateTime(int year, int month, int day, double secondsOfDay) {
+    if (!DateOk(year, month, day)) return kNoValueD;
+    const CDTTime t(year, month, day, secondsOfDay);
+    return t.IsValid() ? t.GetDblSecond() : kNoValueD;
+}
+
+}  // namespace
+
+double LeadingDouble(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // A sign may not be followed by a second one.
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0;
+    double value = 0;
+    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), value,
+                                   std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: what strtod gives.
+        std::string copy(text.substr(i));
+        value = std::strtod(copy.c_str(), nullptr);
+    } else if (r.ec != std::errc()) {
+        return 0;
+    }
+    return negative ? -value : value;
+}
+
+long long LeadingInteger(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    constexpr long long kLimit = 1LL << 31;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > kLimit) value = kLimit;  // clamp, keep reading the digits
+    }
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<int>::max()) value = std::numeric_limits<int>::max();
+    return value;
+}
+
+const char* TimeTextFormatName(int format) {
+    return format >= 0 && format < TIMEFMT_COUNT ? kFormatNames[format] : "";
+}
+
+int TimeTextFormatByName(const CString& name) {
+    for (int i = 0; i < TIMEFMT_COUNT; ++i)
+        if (name.CompareNoCase(kFormatNames[i]) == 0) return i;
+    return TIMEFMT_PLAIN_SECONDS;
+}
+
+double ParseTimeSeconds(std::string_view f, int format) {
+    if (format == TIMEFMT_PLAIN_SECONDS || format == TIMEFMT_EPOCH_S ||
+        format == TIMEFMT_EPOCH_MS) {
+        double v = LeadingDouble(f);
+        if (!std::isfinite(v)) return kNoValueD;
+        if (format == TIMEFMT_EPOCH_MS) v /= 1000.0;
+        if (format == TIMEFMT_PLAIN_SECONDS && (v == 0 || v < kSecondsPerDay)) return kNoValueD;
+        // An epoch time must hold digits; the no-value text stays no value.
+        if (format != TIMEFMT_PLAIN_SECONDS &&
+            (v <= 0 || f.find_first_of("0123456789") == std::string_view::npos))
+            return kNoValueD;
+        return v;
+    }
+    const long fc = Find(f, ':'), lc = ReverseFind(f, ':');
+    if (fc < 0 || fc == lc) return kNoValueD;
+    const int hh = Int(Sub(f, fc - 2, 2)), nn = Int(Sub(f, fc + 1, 2));
+    const double hm = (hh * 60.0 + nn) * 60.0;
+    if (format == TIMEFMT_TIME_OF_DAY) return hm + LeadingDouble(Sub(f, lc + 1));
+
+    const long fh = Find(f, '-'), lh = ReverseFind(f, '-');
+    if (fh < 0 || fh == lh) return kNoValueD;
+    int year = 0, month = 0, day = 0;
+    double seconds = 0;
+    switch (format) {
+        case TIMEFMT_YMD_HMS_MS:
+        case TIMEFMT_YMD_HMS_DOT:
+            year = Int(Sub(f, fh - 4, 4));
+            month = Int(Sub(f, fh + 1, 2));
+            day = Int(Sub(f, lh + 1, 2));
+            seconds = format == TIMEFMT_YMD_HMS_MS
+                          ? Int(Sub(f, lc - 2, 2)) + LeadingDouble(Sub(f, lc + 1)) * 0.001
+                          : LeadingDouble(Sub(f, lc + 1));
+            break;
+        case TIMEFMT_HMS_DMY:
+        case TIMEFMT_HMS_MDY:
+        case TIMEFMT_HMSMS_DMY:
+        case TIMEFMT_HMSMS_MDY: {
+            const bool dayFirst = format == TIMEFMT_HMS_DMY || format == TIMEFMT_HMSMS_DMY;
+            const int a = Int(Sub(f, fh - 2, 2)), b = Int(Sub(f, fh + 1, 2));
+            day = dayFirst ? a : b;
+            month = dayFirst ? b : a;
+            const bool withMs = format == TIMEFMT_HMSMS_DMY || format == TIMEFMT_HMSMS_MDY;
+            year = withMs ? Int(Sub(f, lh + 1, 4)) : Int(Sub(f, lh + 1));
+            seconds = withMs ? LeadingDouble(Sub(f, lc + 1)) : LeadingDouble(Sub(f, lc + 1, 2));
+            break;
+        }
+        default:
+            return kNoValueD;
+    }
+    if (!std::isfinite(seconds)) return kNoValueD;
+    return DateTime(year, month, day, hm + seconds);
+}
+
+CString ParseTimeText(const CString& field, const CString& format) {
+    const double v = ParseTimeSeconds(field.str(), TimeTextFormatByName(format));
+    if (v == kNoValueD) return kNoValueText;
+    CString text;
+    text.Format("%f", v);
+    return text;
+}

@@ -1,0 +1,43 @@
+// The time texts of text measurement files: the date formats a user can
+// choose and the parser that turns a time field into seconds.
+#pragma once
+
+#include <string_view>
+
+#include "platform/CString.h"
+
+// The format names, in the order the wizard lists them (saved configurations
+// keep the name, so the order of the first seven never changes).
+enum TimeTextFormatEnum {
+    TIMEFMT_PLAIN_SECONDS = -1,  // any other name: the field is seconds since 1970
+    TIMEFMT_TIME_OF_DAY = 0,     // "hh:nn:ss.ms"
+    TIMEFMT_YMD_HMS_MS,          // "yyyy-mm-dd hh:nn:ss:ms"
+    TIMEFMT_YMD_HMS_DOT,         // "yyyy-mm-dd hh:nn:ss.ms"
+    TIMEFMT_HMS_DMY,             // "hh:nn:ss dd-mm-yyyy"
+    TIMEFMT_HMS_MDY,             // "hh:nn:ss mm-dd-yyyy"
+    TIMEFMT_HMSMS_DMY,           // "hh:nn:ss.ms dd-mm-yyyy"
+    TIMEFMT_HMSMS_MDY,           // "hh:nn:ss.ms mm-dd-yyyy"
+    TIMEFMT_EPOCH_S,             // "epoch-s": Unix seconds (UTC)
+    TIMEFMT_EPOCH_MS,            // "epoch-ms": Unix milliseconds (UTC)
+    TIMEFMT_COUNT
+};
+
+// The name of a format ("" for TIMEFMT_PLAIN_SECONDS).
+const char* TimeTextFormatName(int format);
+// The format of a name, compared ignoring case; TIMEFMT_PLAIN_SECONDS for
+// any other text.
+int TimeTextFormatByName(const CString& name);
+
+// Seconds of a time field in the given format: seconds since 1970 for a date
+// (local calendar, daylight saving as the system decides), seconds of the
+// day for a time of day. -255 when the field does not parse or its date is
+// out of range (year 1970 to 9999, month 1 to 12, day 1 to 31, a real day).
+double ParseTimeSeconds(std::string_view field, int format);
+// The same as text: the seconds printed with "%f", or "-255".
+CString ParseTimeText(const CString& field, const CString& format);
+
+// Numbers as the C library's conversions read them: leading white space, a
+// sign, the leading digits; the rest is ignored and no digits give 0.
+double LeadingDouble(std::string_view text);
+// Clamped to the 32-bit range.
+long long LeadingInteger(std::string_view text);

@@ -1,0 +1,390 @@
+#include "logio/exchange/TextImporter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "logio/exchange/TimeText.h"
+#include "logio/host/HostDefs.h"
+#include "logio/host/IENumbers.h"
+#include "logio/host/Project.h"
+#include "logio/host/StreamManager.h"
+#include "logio/res/LogioResources.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/testing/ScriptedUi.h"
+#include "testsupport/Environment.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempFiles.h"
+
+namespace {
+
+using Fields = std::vector<std::string>;
+
+Fields Split(const char* line, const char* separator) {
+    std::vector<std::string_view> parts;
+    const CString sep = CTextImporter::EffectiveSeparator(separator);
+    CTextImporter::SplitLine(line, sep.str(), parts, true);
+    return Fields(parts.begin(), parts.end());
+}
+
+int IE(const char* name) { return g_sysProject.GetIEID(name); }
+
+uniFieldValue Value(const CMemDataRow& row, const char* name) {
+    uniFieldValue v{};
+    EXPECT_TRUE(row.GetIEValueByID(IE(name), v)) << name;
+    return v;
+}
+
+}  // namespace
+
+TEST(TextSplit, SeparatorRules) {
+    const struct {
+        const char* line;
+        const char* separator;
+        Fields fields;
+    } cases[] = {
+        {"1,2,3", ",", {"1", "2", "3"}},
+        {"1- 2-3", "-", {"1", "2-3"}},            // a hyphen must be followed by a blank
+        {"12:30: 7", ":", {"12:30", "7"}},        // so must a colon
+        {"5,6,", ",", {"5", "6,"}},               // a trailing separator stays in the last field
+        {"a,b,,,", ",", {"a", "b", "", ""}},      // ... but alone it is an empty field
+        {"", ",", {""}},                          // an empty line: one empty field
+        {"x,y", "", {"x,y"}},                     // no separator splits nothing
+        {"lte, 44, 8", ",", {"lte", "44", "8"}},  // comma plus blank: fields are trimmed
+        {"a\t b \tc", "\t", {"a", "b", "c"}},
+        {"a||b|c", "|", {"a", "", "b", "c"}},
+        {"1 2  3", " ", {"1 2", "3"}},  // a blank separator is two blanks
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Split(c.line, c.separator), c.fields)
+            << '"' << c.line << "\" at \"" << c.separator << '"';
+}
+
+TEST(TextTime, FormatsAndChecks) {
+    testsupport::ScopedTimeZone tz("UTC0");
+    const double kDay = 1614932215.0;  // 2021-03-05 08:16:55 UTC
+    const struct {
+        const char* field;
+        const char* format;
+        double seconds;
+    } cases[] = {
+        {"12:30:15.250", "hh:nn:ss.ms", 45015.25},
+        {"08:43:06", "HH:NN:SS.MS", 31386},
+        {"2021-03-05 08:16:55:250", "yyyy-mm-dd hh:nn:ss:ms", kDay + 0.25},
+        {"2021-03-05 08:16:55.5", "yyyy-mm-dd hh:nn:ss.ms", kDay + 0.5},
+        {"08:16:55 05-03-2021", "hh:nn:ss dd-mm-yyyy", kDay},
+        {"08:16:55 03-05-2021", "hh:nn:ss mm-dd-yyyy", kDay},
+        {"08:16:55.75 05-03-2021", "hh:nn:ss.ms dd-mm-yyyy", kDay + 0.75},
+        {"08:16:55.75 03-05-2021", "hh:nn:ss.ms mm-dd-yyyy", kDay + 0.75},
+        {"1969-12-31 23:59:59:0", "yyyy-mm-dd hh:nn:ss:ms", kNoValueD},     // before 1970
+        {"2100-01-01 00:00:00.0", "yyyy-mm-dd hh:nn:ss.ms", 4102444800.0},  // past 2038
+        {"2021-13-05 08:16:55.0", "yyyy-mm-dd hh:nn:ss.ms", kNoValueD},     // month 13
+        {"2021-02-30 08:16:55.0", "yyyy-mm-dd hh:nn:ss.ms", kNoValueD},     // no such day
+        {"2021-03-05 08:16", "yyyy-mm-dd hh:nn:ss.ms", kNoValueD},          // one colon only
+        {"2021/03/05 08:16:55.0", "yyyy-mm-dd hh:nn:ss.ms", kNoValueD},     // no hyphens
+        {"081655", "hh:nn:ss.ms", kNoValueD},
+        {"3600", "seconds", kNoValueD},  // plain seconds below one day are refused
+        {"0", "", kNoValueD},
+        {"1200000000.5", "anything", 1200000000.5},
+        {"nan", "", kNoValueD},
+        {"1610210978000", "epoch-ms", 1610210978.0},
+        {"1617557116360", "EPOCH-MS", 1617557116.36},
+        {"1290000321", "epoch-s", 1290000321.0},
+        {"-255", "epoch-s", kNoValueD},
+        {"", "epoch-ms", kNoValueD},
+    };
+    for (const auto& c : cases) {
+        const double got = ParseTimeSeconds(c.field, TimeTextFormatByName(c.format));
+        EXPECT_NEAR(got, c.seconds, 1e-6) << c.field << " as " << c.format;
+    }
+    EXPECT_EQ(ParseTimeText("12:30:15.250", "hh:nn:ss.ms"), "45015.250000");
+    EXPECT_EQ(ParseTimeText("3600", "x"), "-255");
+    // The seven keep their places; the epoch formats follow them.
+    EXPECT_STREQ(TimeTextFormatName(1), "yyyy-mm-dd hh:nn:ss:ms");
+    EXPECT_STREQ(TimeTextFormatName(6), "hh:nn:ss.ms mm-dd-yyyy");
+    EXPECT_STREQ(TimeTextFormatName(7), "epoch-s");
+    EXPECT_STREQ(TimeTextFormatName(8), "epoch-ms");
+}
+
+TEST(TextTime, DateTimeIsLocal) {
+    testsupport::ScopedTimeZone tz("CST-8");
+    EXPECT_DOUBLE_EQ(ParseTimeSeconds("2021-03-05 08:16:55.0", TIMEFMT_YMD_HMS_DOT),
+                     1614932215.0 - 8 * 3600);
+}
+
+TEST(TextParseLine, ValuesByMemoryTypeAndMissingValues) {
+    CTextImporter importer;
+    importer.SetSeparator(",");
+    importer.SetDateFormat("hh:nn:ss.ms");
+    importer.SetColumnMap({{0, "RecordTime"},
+                           {1, "Longitude"},
+                           {2, "RxLev"},
+                           {3, "GSM_LAC"},
+                           {4, "RecordText"},
+                           {5, "MeasList_Detected_0"},
+                           {6, "NoSuchIE"}});
+    ASSERT_TRUE(importer.PrepareColumns());
+    EXPECT_EQ(importer.GetTimeColumn(), 0);
+    EXPECT_EQ(importer.GetProtocolLabel(), "DOUBLEPROTOCOL");  // GSM and TD-SCDMA IEs
+
+    double tmin = kNoValueD, tmax = kNoValueD;
+    std::unique_ptr<CMemDataRow> row(
+        importer.ParseLine("00:00:10.5, 116.25,-70x, 65536, 北京 ,TRUE,zz", 7, &tmin, &tmax));
+    EXPECT_EQ(row->GetSynFieldValue(), 7);
+    EXPECT_DOUBLE_EQ(row->GetRecordTime(), 10.5);
+    EXPECT_FLOAT_EQ(Value(*row, "Longitude").fValue, 116.25f);
+    EXPECT_EQ(Value(*row, "RxLev").sValue, -70);
+    EXPECT_EQ(Value(*row, "GSM_LAC").iValue, 65536);
+    EXPECT_STREQ(Value(*row, "RecordText").pText, "北京");
+    EXPECT_TRUE(Value(*row, "MeasList_Detected_0").bValue);
+    EXPECT_EQ(row->GetIECount(), 5);
+    EXPECT_EQ(row->GetFilterCount(), 5);
+
+    // An empty field drops its IE; absent fields get the missing values.
+    row.reset(importer.ParseLine("00:00:05,,", 8, &tmin, &tmax));
+    EXPECT_FALSE(row->HasIE(IE("Longitude")));
+    EXPECT_EQ(Value(*row, "RxLev").sValue, -255);
+    EXPECT_EQ(Value(*row, "GSM_LAC").iValue, -255);
+    EXPECT_EQ(Value(*row, "RecordText").pText, nullptr);
+    EXPECT_FALSE(Value(*row, "MeasList_Detected_0").bValue);
+    EXPECT_EQ(row->GetIECount(), 4);
+
+    // A time that does not parse leaves the span alone.
+    row.reset(importer.ParseLine("bad,1", 9, &tmin, &tmax));
+    EXPECT_EQ(row->GetRecordTime(), kNoValueD);
+    EXPECT_DOUBLE_EQ(tmin, 5);
+    EXPECT_DOUBLE_EQ(tmax, 10.5);
+
+    // A trailing separator: the 32-bit column reads 65 from "65,".
+    row.reset(importer.ParseLine("00:00:01,1,2,65,", 10, &tmin, &tmax));
+    EXPECT_EQ(Value(*row, "GSM_LAC").iValue, 65);
+    EXPECT_DOUBLE_EQ(tmin, 1);
+}
+
+namespace {
+
+class TextImportRun : public ::testing::Test {
+protected:
+    struct Result {
+        int code = 0;
+        ILogfile* log = nullptr;
+        IDataStream* stream = nullptr;
+    };
+    Result Import(const std::string& path, std::map<int, CString> columns, const char* format,
+                  const char* separator = ",", int headLine = 1, int streamType = 0) {
+        CTextImporter& importer = m_importer;
+        importer.SetFullStreamName("file_UnknownDevice");
+        importer.SetStreamName("UnknownDevice");
+        importer.SetSeparator(separator);
+        importer.SetDateFormat(format);
+        importer.SetHeadLine(headLine);
+        importer.SetColumnMap(std::move(columns));
+        importer.SetStreamType(streamType);
+        m_paths.push_back(path);
+        Result r;
+        r.code = importer.Import(path.c_str(), &r.log);
+        if (r.log) r.stream = r.log->GetStreams().begin()->second;
+        return r;
+    }
+    void TearDown() override {
+        for (const auto& p : m_paths) Manager()->RemoveLogfile(p.c_str());
+    }
+    static IStreamManager* Manager() { return CStreamManagerCreator::CreateStreamManager(); }
+    static std::string Data(const char* name) {
+        return std::string(TEXT_TEST_DATA) + "/text/" + name;
+    }
+
+    CLogioResourceGuard m_guard;
+    CTextImporter m_importer;
+    std::vector<std::string> m_paths;
+    testsupport::TempDir m_dir{"textimport"};
+};
+
+}  // namespace
+
+TEST_F(TextImportRun, IndexTableRangesProgressAndOneShotSettings) {
+    std::string text = "RecordTime,Longitude,Latitude,RxLev\n";
+    for (int i = 1; i <= 1001; ++i) {
+        // Row 5 lies outside the earth: it widens nothing.
+        const double lon = i == 5 ? 181 : 116 + i * 0.001;
+        text += std::to_string(1600000000 + i) + "," + std::to_string(lon) + "," +
+                std::to_string(39 + i * 0.001) + ",-" + std::to_string(50 + i % 40) + "\n";
+    }
+    const std::string path = m_dir.Path("many.txt");
+    testsupport::WriteFile(path, text);
+    platform::ui::ScriptedUi ui;
+    ui.ExpectProgress().Title("导入文本文件进度");
+    const Result r =
+        Import(path, {{0, "RecordTime"}, {1, "Longitude"}, {2, "Latitude"}, {3, "RxLev"}},
+               "plain seconds");
+    ASSERT_EQ(r.code, 1);
+    EXPECT_EQ(r.stream->GetName(), "file_UnknownDevice");
+    EXPECT_EQ(r.stream->GetType(), STREAM_DOWNLINK);
+    EXPECT_EQ(r.stream->GetProtocol(), "GSM");
+    EXPECT_EQ(r.stream->GetDeviceName(), "UnknownDevice");
+    EXPECT_EQ(r.stream->GetRows().size(), 1001u);
+    std::vector<int> index;
+    for (const auto& [n, row] : r.stream->GetEventRows()) index.push_back(n);
+    EXPECT_EQ(index, (std::vector<int>{1, 500, 1000}));
+    EXPECT_EQ(r.stream->GetRowCount(), 1001);
+    EXPECT_DOUBLE_EQ(r.stream->GetStartTime(), 1600000001);
+    EXPECT_DOUBLE_EQ(r.stream->GetEndTime(), 1600001001);
+    EXPECT_NEAR(r.stream->GetMinLongitude(), 116.001, 1e-5);
+    EXPECT_NEAR(r.stream->GetMaxLongitude(), 117.001, 1e-5);
+    EXPECT_NEAR(r.stream->GetMinLatitude(), 39.001, 1e-5);
+    EXPECT_NEAR(r.log->GetMaxLatitude(), 40.001, 1e-5);
+    EXPECT_EQ(r.log->GetSourceKind(), 6);
+    EXPECT_EQ(r.log->GetRowCount(), 1001);
+    const auto& progress = ui.Progress().at(0);
+    EXPECT_EQ(progress.upper, 1000);
+    EXPECT_EQ(progress.positions.back(), 1000);
+    EXPECT_TRUE(progress.closed);
+
+    // The settings were one-shot: a second file without new settings maps nothing.
+    const std::string again = m_dir.Path("again.txt");
+    testsupport::WriteFile(again, "1,2\n3,4\n");
+    const Result r2 = Import(again, {}, "");
+    ASSERT_EQ(r2.code, 1);
+    EXPECT_EQ(r2.stream->GetRows().at(1)->GetIECount(), 0);
+}
+
+TEST_F(TextImportRun, RefusalsFailuresAndCancel) {
+    const std::string path = m_dir.Path("small.txt");
+    testsupport::WriteFile(path, "1600000000,1\n1600000001,2\n");
+    platform::ui::ScriptedUi ui;
+    ASSERT_EQ(Import(path, {{0, "RecordTime"}}, "", ",", 0).code, 1);
+    // The same path again.
+    Result r = Import(path, {{0, "RecordTime"}}, "", ",", 0);
+    EXPECT_EQ(r.code, -2);
+    EXPECT_EQ(r.log, nullptr);
+
+    ui.ExpectMessage("载入文本文件：nothing.txt 失败！").Icon(MB_ICONSTOP);
+    r = Import(m_dir.Path("nothing.txt"), {{0, "RecordTime"}}, "");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(Manager()->FindLogfile(m_dir.Path("nothing.txt").c_str()), nullptr);
+
+    std::string big;
+    for (int i = 0; i < 5000; ++i) big += std::to_string(1600000000 + i) + "\n";
+    const std::string cancelled = m_dir.Path("cancelled.txt");
+    testsupport::WriteFile(cancelled, big);
+    ui.ExpectProgress().CancelAt(300);
+    r = Import(cancelled, {{0, "RecordTime"}}, "", ",", 0);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(Manager()->FindLogfile(cancelled.c_str()), nullptr);
+
+    // Without the parameter tree nothing is imported.
+    testsupport::ScopedEnv env("LOGIO_CONFIG_DIR", m_dir.Path("no-config"));
+    CTextImporter lonely;
+    lonely.SetColumnMap({{0, "RecordTime"}});
+    ui.ExpectMessage("加载配置文件失败！文本文件不能正常导入！").Icon(MB_ICONSTOP);
+    ILogfile* log = nullptr;
+    EXPECT_EQ(lonely.Import(m_dir.Path("other.txt").c_str(), &log), 0);
+    EXPECT_EQ(log, nullptr);
+}
+
+TEST_F(TextImportRun, RealFiles) {
+    testsupport::ScopedTimeZone tz("UTC0");
+    const struct {
+        const char* file;
+        std::map<int, CString> columns;
+        const char* format;
+        int headLine;
+        int rows;
+        double start, end, lonMin, lonMax, latMin, latMax;
+    } cases[] = {
+        // CRLF, epoch milliseconds, trailing empty fields.
+        {"opencellid_carling.csv",
+         {{4, "Latitude"}, {5, "Longitude"}, {6, "PBCH_RSRP"}, {7, "RecordTime"}, {15, "PCI"}},
+         "epoch-ms",
+         1,
+         30,
+         1617557116.36,
+         1617557273.326,
+         -75.8170235,
+         -75.8160757,
+         45.3461156,
+         45.3477912},
+        // LF.
+        {"opencellid_lacolyoc.csv",
+         {{4, "Latitude"}, {5, "Longitude"}, {7, "RecordTime"}},
+         "epoch-ms",
+         1,
+         20,
+         1598796852,
+         1598796982,
+         -75.6979319,
+         -75.694507,
+         45.4130222,
+         45.4143775},
+        // Comma plus blank, a time of day.
+        {"speedtest_07022021.txt",
+         {{5, "RecordTime"}, {6, "Latitude"}, {7, "Longitude"}},
+         "hh:nn:ss.ms",
+         1,
+         19,
+         31386,
+         32941,
+         -75.8179249,
+         -75.8083931,
+         45.3470942,
+         45.3537531},
+        // No title line, epoch seconds.
+        {"towers_fr.csv",
+         {{6, "Longitude"}, {7, "Latitude"}, {11, "RecordTime"}},
+         "epoch-s",
+         0,
+         21,
+         1290000321,
+         1290426771,
+         -1.229193,
+         7.204447,
+         43.709482,
+         50.485447},
+        // No time at all.
+        {"celldb_de.csv",
+         {{1, "Longitude"}, {2, "Latitude"}, {3, "PCI"}},
+         "",
+         1,
+         10,
+         kNoValueD,
+         kNoValueD,
+         6.4510831,
+         6.4894579,
+         51.286014,
+         51.3007954},
+    };
+    platform::ui::ScriptedUi ui;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result r = Import(Data(c.file), c.columns, c.format, ",", c.headLine);
+        ASSERT_EQ(r.code, 1);
+        EXPECT_EQ(r.stream->GetRowCount(), c.rows);
+        EXPECT_NEAR(r.stream->GetStartTime(), c.start, 1e-3);
+        EXPECT_NEAR(r.stream->GetEndTime(), c.end, 1e-3);
+        EXPECT_NEAR(r.stream->GetMinLongitude(), c.lonMin, 1e-5);
+        EXPECT_NEAR(r.stream->GetMaxLongitude(), c.lonMax, 1e-5);
+        EXPECT_NEAR(r.stream->GetMinLatitude(), c.latMin, 1e-5);
+        EXPECT_NEAR(r.stream->GetMaxLatitude(), c.latMax, 1e-5);
+    }
+    // The first carling row, field by field: RSRP -88, PCI 96.
+    const auto* stream = Manager()
+                             ->FindLogfile(Data("opencellid_carling.csv").c_str())
+                             ->GetStreams()
+                             .begin()
+                             ->second;
+    const CMemDataRow* first = const_cast<IDataStream*>(stream)->GetRows().at(1);
+    EXPECT_EQ(Value(*first, "PBCH_RSRP").sValue, -88);
+    EXPECT_EQ(Value(*first, "PCI").sValue, 96);
+}
+
+TEST_F(TextImportRun, GbkFile) {
+    testsupport::ScopedTimeZone tz("UTC0");
+    platform::ui::ScriptedUi ui;
+    const Result r = Import(Data("gbk_notes.txt"), {{0, "RecordTime"}, {3, "RecordText"}},
+                            "yyyy-mm-dd hh:nn:ss.ms");
+    ASSERT_EQ(r.code, 1);
+    ASSERT_EQ(r.stream->GetRowCount(), 2);
+    EXPECT_STREQ(Value(*r.stream->GetRows().at(2), "RecordText").pText, "天安门");
+    EXPECT_DOUBLE_EQ(r.stream->GetStartTime(), 1614933015.25);
+}

@@ -9,6 +9,7 @@
 
 class IModuleCommunicator;
 class CLogFileManager;
+class CProjectTxtFile;
 
 class CIOManager {
 public:
@@ -42,6 +43,11 @@ public:
     // The log cut dialog, shown modally with logio's resources.
     void PartitionLogfile();
 
+    // Text measurement files: the import wizard, and the re-import of a text
+    // file the project lists (1 imported, 0 failed, -1 cancelled, -2 loaded).
+    int ImportTxt();
+    int OpenTxt(const CString& name);
+
     // File maps for writing large blocks into a file. The handle is null on failure.
     void* CreateFileMap(CString& path, unsigned long size);
     // Copies size bytes to offset of the mapped file (offset is not advanced).
@@ -65,6 +71,8 @@ private:
     IExporter* CreateExporterByType(ExporterTypeEnum type);
     // Filter of the log open dialog for a project node of the kind.
     CString GetLogFilter(ImporterTypeEnum node);
+    // 1 when the file's first line still has the stored columns.
+    int MatchTextFiles(std::map<int, CString>& columns, CProjectTxtFile* record, CString path);
 
     std::map<ImporterTypeEnum, IImporter*> m_importers;
     std::map<ExporterTypeEnum, IExporter*> m_exporters;

@@ -94,11 +94,33 @@ public:
     CString GetTxtPath() const { return m_path; }
     void SetStreams(const std::map<CString, CProjectStream>& s) { m_streams = s; }
     const std::map<CString, CProjectStream>& GetStreams() const { return m_streams; }
+    // How the file was split: 0-based column to IE name, separator, date
+    // format, whether the first line holds titles, stream type (0 downlink,
+    // 1 uplink, 2 scanner).
+    void SetColumnMapIE(const std::map<int, CString>& m) { m_columnMap = m; }
+    const std::map<int, CString>& GetColumnMapIE() const { return m_columnMap; }
+    void SetSeparate(const CString& s) { m_separator = s; }
+    CString GetSeparate() const { return m_separator; }
+    void SetDataFormat(const CString& s) { m_dateFormat = s; }
+    CString GetDataFormat() const { return m_dateFormat; }
+    void SetHeadLineIsIgnore(bool b) { m_headLine = b; }
+    bool GetHeadLineIsIgnore() const { return m_headLine; }
+    void SetStreamType(int t) { m_streamType = t; }
+    int GetStreamType() const { return m_streamType; }
+    // The column titles of the text file (one entry per column), filled when
+    // a saved import configuration is loaded for a file.
+    void SetColumnTitle(const std::map<int, CString>& m) { m_columnTitles = m; }
+    const std::map<int, CString>& GetColumnTitle() const { return m_columnTitles; }
     friend bool operator==(const CProjectTxtFile&, const CProjectTxtFile&) = default;
 
 private:
     CString m_name, m_path;
     std::map<CString, CProjectStream> m_streams;
+    std::map<int, CString> m_columnMap;
+    CString m_separator, m_dateFormat;
+    bool m_headLine = true;
+    int m_streamType = 0;
+    std::map<int, CString> m_columnTitles;
 };
 
 // The IE selection that was used for a group of logs imported together.

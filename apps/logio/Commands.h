@@ -66,3 +66,6 @@ struct GenFromJsonArgs {
     std::function<void(logstore::LogHeader&)> applyOptions;
 };
 void GenerateFromJson(const GenFromJsonArgs& args);
+
+// logio import-txt: a text measurement file through the text import wizard.
+void AddTextCommands(CLI::App& app);

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     AddProjectCommands(app);
     AddIECommands(app);
     AddLogCommands(app);
+    AddTextCommands(app);
 
     CLI11_PARSE(app, argc, argv);
     return console.Errors().empty() ? 0 : 1;

@@ -1,0 +1,303 @@
+// logio import-txt: a text measurement file into a project through the text
+// import wizard, answered from the command line by the console driver, so
+// that every check and message of the wizard reaches the user.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "logio/exchange/ImportConfig.h"
+#include "logio/exchange/TextImportWizPage2.h"
+#include "logio/exchange/TextImportWizPage3.h"
+#include "logio/exchange/TimeText.h"
+#include "logio/facade/IOManager.h"
+#include "logio/host/DTTime.h"
+#include "logio/host/Project.h"
+#include "logio/host/StreamManager.h"
+#include "logio/res/ExchangeResources.h"
+#include "platform/FileOpen.h"
+#include "platform/Path.h"
+#include "platform/ui/ConsoleDriver.h"
+#include "platform/ui/PropertySheet.h"
+
+using platform::ui::DialogScript;
+
+namespace {
+
+constexpr const char* kWizard = "文本文件导入向导";
+
+struct TextArgs {
+    std::string project;
+    std::string file;
+    std::string sep = "tab";
+    bool noTitle = false;
+    std::string dateFormat;
+    std::string stream;
+    std::string kind = "downlink";
+    std::vector<std::string> map;
+    std::string config;
+    std::string saveConfig;
+};
+
+CString Absolute(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? CString(path.c_str()) : CString(full.lexically_normal().string().c_str());
+}
+
+void RequireReadable(const CString& path) {
+    CString reason;
+    if (!platform::CanRead(path, &reason))
+        Fail(std::string(path.GetString()) + ": " + reason.GetString());
+}
+
+// A time in seconds as text: a date and time, or a time of day.
+CString TimeText(double seconds) {
+    if (seconds == kNoValueD) return "none";
+    if (seconds < 86400.0 * 2) {
+        const int whole = static_cast<int>(seconds);
+        return CString::Formatted("%02d:%02d:%06.3f (time of day)", whole / 3600, whole / 60 % 60,
+                                  seconds - whole / 60 * 60);
+    }
+    return CDTTime(seconds).ToString();
+}
+
+struct MapEntry {
+    std::string column;  // 1-based number or a title
+    CString ie;
+};
+
+std::vector<MapEntry> ParseMap(const std::vector<std::string>& items) {
+    std::vector<MapEntry> out;
+    for (const std::string& item : items) {
+        const size_t eq = item.find('=');
+        if (eq == std::string::npos || eq == 0 || eq + 1 == item.size())
+            Fail("--map takes COL=IE, not \"" + item + "\"");
+        MapEntry e{item.substr(0, eq), CString(item.substr(eq + 1).c_str())};
+        if (!g_sysProject.GetIEByName(e.ie))
+            Fail("--map: \"" + std::string(e.ie.GetString()) + "\" is no IE (logio ie list)");
+        out.push_back(e);
+    }
+    return out;
+}
+
+// The 0-based column of a --map entry: a 1-based number or a title of the
+// first line (before any "("), else -1.
+int ResolveColumn(const std::string& column, const TextPreviewRows& rows) {
+    if (!column.empty() && column.find_first_not_of("0123456789") == std::string::npos &&
+        column.size() < 7)
+        return std::stoi(column) - 1;
+    if (rows.empty()) return -1;
+    for (const auto& [index, text] : rows.front()) {
+        CString title = text;
+        if (const int paren = title.Find('('); paren >= 0) title = title.Left(paren);
+        title.Trim();
+        if (title.CompareNoCase(column.c_str()) == 0) return index;
+    }
+    return -1;
+}
+
+void PrintMapping(const std::map<int, CString>& map, const TextPreviewRows& rows) {
+    for (const auto& [column, ie] : map) {
+        CString title;
+        if (!rows.empty())
+            if (const auto it = rows.front().find(column); it != rows.front().end())
+                title = it->second;
+        std::printf("  column %d%s%s%s -> %s\n", column + 1, title.IsEmpty() ? "" : " (",
+                    title.GetString(), title.IsEmpty() ? "" : ")", ie.GetString());
+    }
+}
+
+void PrintImported(const CString& path) {
+    ILogfile* log = CStreamManagerCreator::CreateStreamManager()->FindLogfile(path);
+    if (!log) Fail("the import left no log");
+    for (const auto& [name, stream] : log->GetStreams()) {
+        std::printf("stream:     %s (%s, type %d)\n", name.GetString(),
+                    stream->GetProtocol().GetString(), stream->GetType());
+        std::printf("rows:       %d\n", stream->GetRowCount());
+        std::printf("time span:  %s - %s\n", TimeText(stream->GetStartTime()).GetString(),
+                    TimeText(stream->GetEndTime()).GetString());
+        if (stream->GetMinLongitude() == kNoValueD)
+            std::printf("extent:     none\n");
+        else
+            std::printf("extent:     longitude %.7f to %.7f, latitude %.7f to %.7f\n",
+                        stream->GetMinLongitude(), stream->GetMaxLongitude(),
+                        stream->GetMinLatitude(), stream->GetMaxLatitude());
+        std::printf("IEs:       ");
+        for (const CString& ie : stream->GetIENames()) std::printf(" %s", ie.GetString());
+        std::printf("\n");
+    }
+}
+
+void ImportText(const TextArgs& a) {
+    // Options first, so that nothing is opened for a typing error.
+    static const std::map<std::string, UINT> kSeparators{{"tab", IDC_TEXT_SEP_TAB},
+                                                         {"comma", IDC_TEXT_SEP_COMMA},
+                                                         {"semicolon", IDC_TEXT_SEP_SEMICOLON}};
+    const auto sepIt = kSeparators.find(a.sep);
+    if (sepIt == kSeparators.end() &&
+        (a.sep.size() != 1 ||
+         !CTextImportWizPage2::IsSeparatorChar(static_cast<unsigned char>(a.sep[0]))))
+        Fail("--sep must be tab, comma, semicolon or one symbol (not a letter or digit), not \"" +
+             a.sep + "\"");
+    int format = -1;
+    if (!a.dateFormat.empty()) {
+        format = TimeTextFormatByName(a.dateFormat.c_str());
+        if (format < 0) {
+            std::string names;
+            for (int i = 0; i < TIMEFMT_COUNT; ++i)
+                names += std::string(i ? ", " : "") + "\"" + TimeTextFormatName(i) + "\"";
+            Fail("--date-format must be one of " + names + ", not \"" + a.dateFormat + "\"");
+        }
+    }
+    static const std::map<std::string, int> kKinds{{"downlink", 0}, {"uplink", 1}, {"scanner", 2}};
+    const auto kindIt = kKinds.find(a.kind);
+    if (kindIt == kKinds.end())
+        Fail("--kind must be downlink, uplink or scanner, not \"" + a.kind + "\"");
+    if (a.stream.find_first_not_of(" \t") == std::string::npos && !a.stream.empty())
+        Fail("--stream must not be blank");
+
+    const CString file = Absolute(a.file);
+    RequireReadable(file);
+    CString error;
+    if (!g_project.Open(a.project.c_str(), &error)) Fail(error.GetString());
+    const std::vector<MapEntry> entries = ParseMap(a.map);
+    if (!a.config.empty()) {
+        const CString config = Absolute(a.config);
+        RequireReadable(config);
+        // The file dialog adds ".imcf" to a name without extension.
+        if (platform::PathExtension(config).IsEmpty())
+            Fail("--config must name a configuration file with its extension (.imcf)");
+        CProjectTxtFile record;
+        if (!LoadImportConfig(config, record, &error))
+            Fail(std::string(config.GetString()) + ": " + error.GetString());
+    }
+
+    platform::ui::ConsoleDriver& ui = ConsoleUi();
+    ui.PresetFiles("选择文本文件", {file});
+    if (!a.config.empty()) ui.PresetFiles("选择导入配置文件", {Absolute(a.config)});
+    CString savePath;
+    if (!a.saveConfig.empty()) {
+        savePath = Absolute(a.saveConfig);
+        ui.PresetFiles("保存导入配置", {savePath});
+        ui.PresetAnswer(
+            CString::Formatted("%s 已存在。\n要替换它吗?", platform::PathFileName(savePath)),
+            IDYES);
+    }
+    std::vector<CString> ies;
+    size_t nextIE = 0;
+    std::string refusal;
+    ui.PresetDialog(IDD_PARAM_DIALOG).Do([&](CWnd& w) {
+        const CString why = DialogScript().Select(IDC_PARAM_TREE, ies.at(nextIE++)).Ok().Run(w);
+        if (!why.IsEmpty() && refusal.empty())
+            refusal = std::string("mapping refused: ") + why.GetString();
+        if (!w.IsModalEnded()) {
+            if (refusal.empty()) refusal = "mapping refused";
+            DialogScript().Cancel().Run(w);
+        }
+    });
+    ui.PresetSheet(kWizard).Do([&](CWnd& page) {
+        auto& sheet = *static_cast<CPropertySheet*>(page.GetParent());
+        auto step = [&](const DialogScript& s) {
+            if (!refusal.empty()) return false;
+            const CString why = s.Run(sheet);
+            if (!why.IsEmpty())
+                refusal = std::string("the wizard refused a step: ") + why.GetString();
+            return refusal.empty();
+        };
+        auto expectPage = [&](int index, const char* what) {
+            if (refusal.empty() && sheet.GetActiveIndex() != index) refusal = what;
+            return refusal.empty();
+        };
+        auto* page2 = static_cast<CTextImportWizPage2*>(sheet.GetPage(1));
+        auto* page3 = static_cast<CTextImportWizPage3*>(sheet.GetPage(2));
+        step(DialogScript().Click(IDC_TEXT_BROWSE));
+        if (!a.config.empty()) {
+            step(DialogScript().Click(IDC_TEXT_CONFIG_BUTTON).Finish());
+            if (refusal.empty() && !sheet.IsModalEnded())
+                refusal = "the configuration does not fit the file";
+        } else if (step(DialogScript().Next()) && expectPage(1, "the file cannot be read")) {
+            DialogScript s;
+            if (sepIt != kSeparators.end())
+                s.Click(sepIt->second);
+            else
+                s.Click(IDC_TEXT_SEP_CUSTOM).SetText(IDC_TEXT_CUSTOM_SEP, a.sep.c_str());
+            s.Check(IDC_TEXT_HEADLINE, !a.noTitle).Select(IDC_TEXT_STREAM_TYPE, kindIt->second);
+            if (format >= 0) s.Select(IDC_TEXT_DATE_FORMAT, format);
+            if (!a.stream.empty()) s.SetText(IDC_TEXT_STREAM_NAME, a.stream.c_str());
+            s.Next();
+            if (step(s) && expectPage(2, "the file has no lines to map")) {
+                const TextPreviewRows& rows = page2->GetPreviewRows();
+                if (entries.empty()) {
+                    std::printf("mapping proposed from the column titles:\n");
+                    PrintMapping(page3->GetColumnMap(), rows);
+                } else {
+                    step(DialogScript().Click(IDC_TEXT_CLEAR_ALL));
+                    for (const MapEntry& e : entries) {
+                        const int column = ResolveColumn(e.column, rows);
+                        bool present = false;
+                        for (const auto& row : rows)
+                            present =
+                                present || (column >= 0 && static_cast<int>(row.size()) > column);
+                        if (!present) {
+                            refusal = "--map: the file has no column \"" + e.column + "\"";
+                            break;
+                        }
+                        ies.push_back(e.ie);
+                        if (!step(DialogScript()
+                                      .Select(IDC_TEXT_MAPPING, column)
+                                      .Click(IDC_TEXT_MAP)))
+                            break;
+                    }
+                    if (refusal.empty()) {
+                        std::printf("mapping:\n");
+                        PrintMapping(page3->GetColumnMap(), rows);
+                    }
+                }
+                if (refusal.empty() && page3->GetColumnMap().empty())
+                    refusal = "no column title names an IE; map the columns with --map COL=IE";
+                if (refusal.empty() && !savePath.IsEmpty())
+                    step(DialogScript().Click(IDC_TEXT_CONFIG_BUTTON));
+                if (refusal.empty()) {
+                    step(DialogScript().Finish());
+                    if (refusal.empty() && !sheet.IsModalEnded())
+                        refusal = "no column is mapped to RecordTime";
+                }
+            }
+        }
+        if (!sheet.IsModalEnded()) DialogScript().Cancel().Run(sheet);
+    });
+    CIOManager io;
+    const int result = io.ImportTxt();
+    if (!refusal.empty()) Fail(refusal);
+    if (result == -1) Fail("cancelled; nothing imported");
+    if (result != 1) Fail("nothing imported");
+    PrintImported(file);
+    if (!g_project.Save(&error)) Fail(error.GetString());
+    g_project.Close();
+}
+
+}  // namespace
+
+void AddTextCommands(CLI::App& app) {
+    static TextArgs a;
+    auto* cmd = app.add_subcommand(
+        "import-txt",
+        "Import a text measurement file into a project through the text import wizard");
+    cmd->add_option("PROJECT", a.project, "Project folder")->required();
+    cmd->add_option("FILE", a.file, "Delimited text file (UTF-8 or GBK)")->required();
+    cmd->add_option("--sep", a.sep, "Separator: tab, comma, semicolon or one symbol (default tab)");
+    cmd->add_flag("--no-title", a.noTitle, "The first line is data, not column titles");
+    cmd->add_option("--date-format", a.dateFormat,
+                    "Time format of the RecordTime column (default \"yyyy-mm-dd hh:nn:ss:ms\"; "
+                    "also \"epoch-s\", \"epoch-ms\", \"hh:nn:ss.ms\" ...)");
+    cmd->add_option("--stream", a.stream, "Data stream name (default UnknownDevice)");
+    cmd->add_option("--kind", a.kind, "Stream kind: downlink, uplink or scanner");
+    cmd->add_option("--map", a.map, "Column to IE: COL=IE, COL a 1-based number or a title")
+        ->delimiter(',');
+    cmd->add_option("--config", a.config, "Use a saved configuration (.imcf)");
+    cmd->add_option("--save-config", a.saveConfig, "Save the settings as a configuration (.imcf)");
+    cmd->callback([] { ImportText(a); });
+}

@@ -69,3 +69,6 @@ void GenerateFromJson(const GenFromJsonArgs& args);
 
 // logio import-txt: a text measurement file through the text import wizard.
 void AddTextCommands(CLI::App& app);
+
+// logio export-xlsx: streams to a .xlsx workbook, one worksheet per stream.
+void AddExportCommands(CLI::App& app);

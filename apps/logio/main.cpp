@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     AddProjectCommands(app);
     AddIECommands(app);
     AddLogCommands(app);
+    AddExportCommands(app);
     AddTextCommands(app);
 
     CLI11_PARSE(app, argc, argv);

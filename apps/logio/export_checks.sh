@@ -1,0 +1,64 @@
+#!/bin/sh
+# logio export-xlsx: a workbook read back by openpyxl, and the refusals (each
+# ends with a non-zero status and a message, and leaves no workbook).
+#   export_checks.sh LOGIO CHECKER WORKDIR
+set -u
+logio=$1
+checker=$2
+dir=$3
+rm -rf "$dir"
+mkdir -p "$dir"
+failed=0
+export TZ=Asia/Shanghai
+
+"$logio" project init "$dir/proj" >/dev/null || exit 1
+"$logio" gen-log "$dir/drive.log" --kind cs --records 400 --handsets 2 --seed 7 >/dev/null || exit 1
+s1=drive_AutoTest\(1\)
+s2=drive_AutoTest\(2\)
+
+"$logio" export-xlsx "$dir/proj" --log "$dir/drive.log" --stream "$s1,$s2" --out "$dir/both.xlsx" \
+    >"$dir/stdout" 2>"$dir/stderr" || { echo "FAIL: export"; cat "$dir/stderr"; exit 1; }
+/usr/bin/python3 "$checker" "$dir/both.xlsx" >"$dir/both.txt" || exit 1
+sheets=$(grep -c '^sheet' "$dir/both.txt")
+# Two streams, then the workbook's spare third worksheet.
+[ "$sheets" -eq 3 ] || { echo "FAIL: $sheets worksheets"; failed=1; }
+grep -q "^sheet	$s1	B2	" "$dir/both.txt" || { echo "FAIL: first worksheet"; failed=1; }
+grep -q "^sheet	$s2	B2	" "$dir/both.txt" || { echo "FAIL: second worksheet"; failed=1; }
+grep -q '^cell	A1	s	RecordTime	center' "$dir/both.txt" || { echo "FAIL: title"; failed=1; }
+grep -Eq '^cell	A2	s	20[0-9]{2}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}	' "$dir/both.txt" ||
+    { echo "FAIL: RecordTime as local text"; failed=1; }
+grep -q '^width	A	' "$dir/both.txt" || { echo "FAIL: fitted width"; failed=1; }
+[ "$failed" -eq 0 ] && echo "ok: two streams in two worksheets"
+
+# refuses PATTERN ARGS...: fails within 20 s with a message matching PATTERN
+# and leaves no out.xlsx (nor a part of one) behind.
+refuses() {
+    pattern=$1
+    shift
+    rm -f "$dir"/out.xlsx*
+    timeout 20 "$logio" export-xlsx "$@" >"$dir/stdout" 2>"$dir/stderr"
+    status=$?
+    if [ "$status" -eq 0 ] || [ "$status" -gt 125 ]; then
+        echo "FAIL (status $status): $*"
+        failed=1
+    elif ! grep -Eq -- "$pattern" "$dir/stderr"; then
+        echo "FAIL (message): $*"
+        sed 's/^/  got: /' "$dir/stderr"
+        failed=1
+    elif ls "$dir"/out.xlsx* >/dev/null 2>&1 || ls "$dir"/missing >/dev/null 2>&1; then
+        echo "FAIL (wrote a file): $*"
+        failed=1
+    else
+        echo "ok: refuses $*"
+    fi
+}
+p="$dir/proj"
+l="$dir/drive.log"
+refuses 'no stream nothing' "$p" --log "$l" --stream nothing --out "$dir/out.xlsx"
+refuses 'no IE named NoSuchIE' "$p" --log "$l" --stream "$s1" --params NoSuchIE --out "$dir/out.xlsx"
+refuses '\.xlsx' "$p" --log "$l" --stream "$s1" --out "$dir/out.csv"
+refuses '不是工程目录' "$dir/nowhere" --log "$l" --stream "$s1" --out "$dir/out.xlsx"
+refuses 'not a log' "$p" --log "$checker" --stream "$s1" --out "$dir/out.xlsx"
+refuses '导出数据失败' "$p" --log "$l" --stream "$s1" --out "$dir/missing/out.xlsx"
+refuses 'required' "$p" --log "$l" --out "$dir/out.xlsx"
+exit $failed

@@ -6,6 +6,7 @@
 #include "platform/FileMap.h"
 #include "logio/facade/Message.h"
 #include "logio/res/LogioResources.h"
+#include "logio/tools/CombineFileDialog.h"
 #include "logio/tools/LogfilePartitionDlg.h"
 
 namespace {
@@ -84,6 +85,12 @@ IExporter* CIOManager::GetExporterByType(ExporterTypeEnum type) {
 }
 
 void CIOManager::ResetIOFix() { ResetHandsetTypeFix(); }
+
+void CIOManager::CombineLogFile() {
+    CLogioResourceGuard resources;
+    CCombineFileDialog dialog;
+    dialog.DoModal();
+}
 
 void CIOManager::PartitionLogfile() {
     CLogioResourceGuard resources;

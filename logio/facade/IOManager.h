@@ -40,7 +40,8 @@ public:
     // Sets the three handset-type correction flags back to asking.
     void ResetIOFix();
 
-    // The log cut dialog, shown modally with logio's resources.
+    // The log merge and log cut dialogs, shown modally with logio's resources.
+    void CombineLogFile();
     void PartitionLogfile();
 
     // Text measurement files: the import wizard, and the re-import of a text

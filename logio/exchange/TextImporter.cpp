@@ -19,12 +19,15 @@ constexpr int kProgressRange = 1000;
 constexpr int kProgressStep = 100;  // messages are pumped once per tenth
 constexpr int kIndexInterval = 500;
 constexpr const char* kRecordTime = "RecordTime";
+constexpr int kUnknownFormat = -2;
+
+inline bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view Trimmed(std::string_view s) {
-    constexpr const char* kBlanks = " \t\r\n\v\f";
-    const size_t first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+    size_t first = 0, last = s.size();
+    while (first < last && IsBlank(s[first])) ++first;
+    while (last > first && IsBlank(s[last - 1])) --last;
+    return first == last ? std::string_view() : s.substr(first, last - first);
 }
 
 bool Contains(const std::vector<CString>& names, const CString& name) {
@@ -126,6 +129,7 @@ bool CTextImporter::PrepareColumns() {
     m_columnIEs.clear();
     m_columns.clear();
     m_timeColumn = kNoValue;
+    m_timeCache = TimeTextCache();
     bool gsm = false, td = false;
     for (const auto& [column, name] : m_columnMap) {
         const int ie = g_sysProject.GetIEID(name);
@@ -160,15 +164,22 @@ CMemDataRow* CTextImporter::ParseLine(const CString& line, int row, double* time
     result->SetSynFieldValue(row);
     result->SetRecordTime(kNoValueD);
     result->Reserve(static_cast<int>(m_ieList.size()));
-    m_effectiveSeparator = EffectiveSeparator(m_separator);
-    m_timeFormat = TimeTextFormatByName(m_dateFormat);
+    if (m_separatorSource != m_separator || m_effectiveSeparator.IsEmpty()) {
+        m_separatorSource = m_separator;
+        m_effectiveSeparator = EffectiveSeparator(m_separator);
+    }
+    if (m_formatSource != m_dateFormat || m_timeFormat == kUnknownFormat) {
+        m_formatSource = m_dateFormat;
+        m_timeFormat = TimeTextFormatByName(m_dateFormat);
+    }
     SplitLine(line.str(), m_effectiveSeparator.str(), m_fields, true);
     const size_t count = m_fields.size();
     for (const Column& c : m_columns) {
         const bool present = static_cast<size_t>(c.index) < count;
         if (c.index == m_timeColumn) {
             if (!present) continue;
-            const double t = ParseTimeSeconds(m_fields[static_cast<size_t>(c.index)], m_timeFormat);
+            const double t = ParseTimeSeconds(m_fields[static_cast<size_t>(c.index)], m_timeFormat,
+                                              &m_timeCache);
             result->SetRecordTime(t);
             // A time that does not parse leaves the stream's time span alone.
             if (t != kNoValueD && timeMin && timeMax) Widen(t, *timeMin, *timeMax);
@@ -211,6 +222,7 @@ int CTextImporter::Import(const CString& path, ILogfile** logfile) {
         ClearSettings();
         return 0;
     }
+    m_timeCache = TimeTextCache();
 
     CProgressWnd progress;
     progress.GoModal("导入文本文件进度");

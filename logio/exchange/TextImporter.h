@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "logio/exchange/TimeText.h"
 #include "logio/facade/Importer.h"
 #include "logio/host/MemDataRow.h"
 #include "platform/CString.h"
@@ -74,6 +75,9 @@ private:
     // separator, the time format, and the fields of the line being parsed.
     std::vector<Column> m_columns;
     CString m_effectiveSeparator;
-    int m_timeFormat = -1;
+    CString m_separatorSource;
+    int m_timeFormat = -2;
+    CString m_formatSource;
+    TimeTextCache m_timeCache;
     std::vector<std::string_view> m_fields;
 };

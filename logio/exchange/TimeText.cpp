@@ -46,6 +46,8 @@ long ReverseFind(std::string_view s, char c) {
     return p == std::string_view::npos ? -1 : static_cast<long>(p);
 }
 
+inline bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 int Int(std::string_view s) { return static_cast<int>(LeadingInteger(s)); }
 
 bool DateOk(int year, int month, int day) {
@@ -53,8 +55,20 @@ bool DateOk(int year, int month, int day) {
            day <= 31;
 }
 
-double DateTime(int year, int month, int day, double secondsOfDay) {
+double DateTime(int year, int month, int day, double secondsOfDay, TimeTextCache* cache) {
     if (!DateOk(year, month, day)) return kNoValueD;
+    if (cache && secondsOfDay >= 0 && secondsOfDay < kSecondsPerDay) {
+        // Clocks change on whole minutes: within one the time runs evenly.
+        const int minute = static_cast<int>(secondsOfDay / 60);
+        const int key = ((year * 13 + month) * 32 + day) * 1440 + minute;
+        if (cache->key != key) {
+            const CDTTime t(year, month, day, minute * 60.0);
+            if (!t.IsValid()) return kNoValueD;
+            cache->key = key;
+            cache->base = t.GetDblSecond();
+        }
+        return cache->base + (secondsOfDay - minute * 60.0);
+    }
     const CDTTime t(year, month, day, secondsOfDay);
     return t.IsValid() ? t.GetDblSecond() : kNoValueD;
 }
@@ -63,7 +77,7 @@ double DateTime(int year, int month, int day, double secondsOfDay) {
 
 double LeadingDouble(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     // A sign may not be followed by a second one.
@@ -83,7 +97,7 @@ double LeadingDouble(std::string_view text) {
 
 long long LeadingInteger(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     long long value = 0;
@@ -107,7 +121,7 @@ int TimeTextFormatByName(const CString& name) {
     return TIMEFMT_PLAIN_SECONDS;
 }
 
-double ParseTimeSeconds(std::string_view f, int format) {
+double ParseTimeSeconds(std::string_view f, int format, TimeTextCache* cache) {
     if (format == TIMEFMT_PLAIN_SECONDS || format == TIMEFMT_EPOCH_S ||
         format == TIMEFMT_EPOCH_MS) {
         double v = LeadingDouble(f);
@@ -157,7 +171,7 @@ double ParseTimeSeconds(std::string_view f, int format) {
             return kNoValueD;
     }
     if (!std::isfinite(seconds)) return kNoValueD;
-    return DateTime(year, month, day, hm + seconds);
+    return DateTime(year, month, day, hm + seconds, cache);
 }
 
 CString ParseTimeText(const CString& field, const CString& format) {

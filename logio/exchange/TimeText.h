@@ -32,7 +32,14 @@ int TimeTextFormatByName(const CString& name);
 // (local calendar, daylight saving as the system decides), seconds of the
 // day for a time of day. -255 when the field does not parse or its date is
 // out of range (year 1970 to 9999, month 1 to 12, day 1 to 31, a real day).
-double ParseTimeSeconds(std::string_view field, int format);
+// A cache of the local time of the last minute converted: a file's rows
+// share their minutes, and the calendar conversion is the costly part. Keep
+// one per run (the time zone must not change while it is used).
+struct TimeTextCache {
+    int key = -1;  // ((year * 13 + month) * 32 + day) * 1440 + minute of the day
+    double base = 0;
+};
+double ParseTimeSeconds(std::string_view field, int format, TimeTextCache* cache = nullptr);
 // The same as text: the seconds printed with "%f", or "-255".
 CString ParseTimeText(const CString& field, const CString& format);
 

@@ -240,3 +240,32 @@ TEST(ImportConfigFile, RoundTripAndRefusals) {
         EXPECT_FALSE(error.IsEmpty());
     }
 }
+
+TEST_F(TextWizardTest, OpenTxtReimportsOrAsksWhenTheFileChanged) {
+    platform::ui::ScriptedUi ui;
+    Start(ui).Next().Click(IDC_TEXT_SEP_COMMA).Next().Finish();
+    ui.ExpectFileDialog().Answer(m_file.c_str());
+    ASSERT_EQ(m_io.ImportTxt(), 1);
+    CStreamManagerCreator::CreateStreamManager()->RemoveLogfile(m_file.c_str());
+
+    // Unchanged: imported again under the stored settings.
+    EXPECT_EQ(m_io.OpenTxt(m_file.c_str()), 1);
+    ILogfile* log = CStreamManagerCreator::CreateStreamManager()->FindLogfile(m_file.c_str());
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->GetStreams().at("drive_UnknownDevice")->GetRowCount(), 2);
+    CStreamManagerCreator::CreateStreamManager()->RemoveLogfile(m_file.c_str());
+
+    // The first line lost the RxLev column: the user is asked, and declines.
+    testsupport::WriteFile(m_file, "RecordTime\n2021-03-05 08:16:55:250\n");
+    ui.ExpectMessage("系统检测出原工程中的文本文件有修改是否重新执行导入？")
+        .Icon(MB_ICONEXCLAMATION)
+        .Answer(IDCANCEL);
+    EXPECT_EQ(m_io.OpenTxt(m_file.c_str()), 0);
+    EXPECT_EQ(g_project.GetProjectTxtFileByName(m_file.c_str()), nullptr);
+
+    // A file that is gone is dropped from the project.
+    ui.ExpectMessage(
+          CString::Formatted("找不到文本文件：%s ，请确认路径! \n", m_dir.Path("gone.txt").c_str()))
+        .Icon(MB_ICONEXCLAMATION);
+    EXPECT_EQ(m_io.OpenTxt(m_dir.Path("gone.txt").c_str()), 0);
+}

@@ -107,6 +107,18 @@ TEST(TextTime, FormatsAndChecks) {
     EXPECT_STREQ(TimeTextFormatName(8), "epoch-ms");
 }
 
+TEST(TextTime, CachedMinutesAgreeAcrossClockChanges) {
+    testsupport::ScopedTimeZone tz("CET-1CEST,M3.5.0,M10.5.0/3");
+    TimeTextCache cache;
+    for (const char* field :
+         {"2021-03-28 01:59:59.5", "2021-03-28 01:59:00.0", "2021-03-28 03:00:00.0",
+          "2021-03-28 03:00:30.0", "2021-10-31 02:30:00.0", "2021-10-31 03:30:00.0",
+          "2021-10-31 03:30:10.0", "2021-10-31 02:30:10.0"})
+        EXPECT_DOUBLE_EQ(ParseTimeSeconds(field, TIMEFMT_YMD_HMS_DOT, &cache),
+                         ParseTimeSeconds(field, TIMEFMT_YMD_HMS_DOT))
+            << field;
+}
+
 TEST(TextTime, DateTimeIsLocal) {
     testsupport::ScopedTimeZone tz("CST-8");
     EXPECT_DOUBLE_EQ(ParseTimeSeconds("2021-03-05 08:16:55.0", TIMEFMT_YMD_HMS_DOT),

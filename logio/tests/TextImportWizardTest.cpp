@@ -269,3 +269,25 @@ TEST_F(TextWizardTest, OpenTxtReimportsOrAsksWhenTheFileChanged) {
         .Icon(MB_ICONEXCLAMATION);
     EXPECT_EQ(m_io.OpenTxt(m_dir.Path("gone.txt").c_str()), 0);
 }
+
+TEST(TextFileRecord, SplitSettingsLiveInTheProject) {
+    testsupport::TempDir dir("txtproject");
+    const CString folder = dir.Path("p").c_str();
+    ASSERT_TRUE(g_project.Create(folder));
+    CProjectTxtFile record;
+    record.SetTxtName("/data/a.txt");
+    record.SetTxtPath("/data/a.txt");
+    record.SetSeparate(";");
+    record.SetDataFormat("epoch-ms");
+    record.SetHeadLineIsIgnore(false);
+    record.SetStreamType(2);
+    record.SetColumnMapIE({{0, "RecordTime"}, {4, "RxLev"}});
+    g_project.AddTxtFile(record);
+    ASSERT_TRUE(g_project.Save());
+    g_project.Close();
+    ASSERT_TRUE(g_project.Open(folder));
+    const CProjectTxtFile* back = g_project.GetProjectTxtFileByName("/data/a.txt");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(*back, record);
+    g_project.Close();
+}

@@ -18,6 +18,9 @@ constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS ProjectInfo(key TEXT PRIMARY KEY, value TEXT);
 CREATE TABLE IF NOT EXISTS LogFile(path TEXT PRIMARY KEY, name TEXT, fac_type INTEGER);
 CREATE TABLE IF NOT EXISTS TxtFile(name TEXT PRIMARY KEY, path TEXT);
+CREATE TABLE IF NOT EXISTS TxtFileSetting(name TEXT PRIMARY KEY, separator TEXT, date_format TEXT,
+                                          head_line INTEGER, stream_type INTEGER);
+CREATE TABLE IF NOT EXISTS TxtColumn(name TEXT, col INTEGER, ie TEXT, PRIMARY KEY(name, col));
 CREATE TABLE IF NOT EXISTS ProjectStream(owner_kind INTEGER, owner TEXT, name TEXT, type TEXT, protocol TEXT,
                                          filter_operator TEXT);
 CREATE TABLE IF NOT EXISTS BinningSetting(log_key TEXT, key TEXT, value TEXT, PRIMARY KEY(log_key, key));
@@ -28,7 +31,8 @@ CREATE TABLE IF NOT EXISTS CellSite(cell_key INTEGER PRIMARY KEY, longitude REAL
 
 // Record tables a save rewrites; network-element tables are not among them.
 constexpr const char* kRecordTables[] = {"LogFile",        "TxtFile",          "ProjectStream",
-                                         "BinningSetting", "ImportSettingLog", "ImportSettingIE"};
+                                         "BinningSetting", "ImportSettingLog", "ImportSettingIE",
+                                         "TxtFileSetting", "TxtColumn"};
 
 void SetError(CString* error, const CString& text) {
     if (error) *error = text;
@@ -208,6 +212,23 @@ bool CProject::Load(CString* error) {
         }
     }
     {
+        // How each text file is split (projects made before these tables have none).
+        Stmt s(m_db,
+               "SELECT name, separator, date_format, head_line, stream_type FROM TxtFileSetting");
+        while (s.Next()) {
+            auto it = m_txtFiles.find(s.Text(0));
+            if (it == m_txtFiles.end()) continue;
+            it->second.SetSeparate(s.Text(1));
+            it->second.SetDataFormat(s.Text(2));
+            it->second.SetHeadLineIsIgnore(s.Int(3) != 0);
+            it->second.SetStreamType(s.Int(4));
+        }
+        std::map<CString, std::map<int, CString>> columns;
+        Stmt c(m_db, "SELECT name, col, ie FROM TxtColumn");
+        while (c.Next()) columns[c.Text(0)][c.Int(1)] = c.Text(2);
+        for (auto& [name, f] : m_txtFiles) f.SetColumnMapIE(columns[name]);
+    }
+    {
         std::map<CString, std::map<CString, CString>> texts;
         Stmt s(m_db, "SELECT log_key, key, value FROM BinningSetting");
         while (s.Next()) texts[s.Text(0)][s.Text(1)] = s.Text(2);
@@ -249,6 +270,8 @@ bool CProject::Save(CString* error) {
 
     Stmt log(m_db, "INSERT INTO LogFile VALUES(?,?,?)");
     Stmt txt(m_db, "INSERT INTO TxtFile VALUES(?,?)");
+    Stmt txtSetting(m_db, "INSERT INTO TxtFileSetting VALUES(?,?,?,?,?)");
+    Stmt txtColumn(m_db, "INSERT INTO TxtColumn VALUES(?,?,?)");
     Stmt stream(m_db, "INSERT INTO ProjectStream VALUES(?,?,?,?,?,?)");
     Stmt bin(m_db, "INSERT INTO BinningSetting VALUES(?,?,?)");
     Stmt impLog(m_db, "INSERT INTO ImportSettingLog VALUES(?,?,?)");
@@ -270,6 +293,14 @@ bool CProject::Save(CString* error) {
     }
     for (const auto& [name, f] : m_txtFiles) {
         ok = ok && txt.Bind(1, name).Bind(2, f.GetTxtPath()).Exec();
+        ok = ok && txtSetting.Bind(1, name)
+                       .Bind(2, f.GetSeparate())
+                       .Bind(3, f.GetDataFormat())
+                       .Bind(4, f.GetHeadLineIsIgnore() ? 1 : 0)
+                       .Bind(5, f.GetStreamType())
+                       .Exec();
+        for (const auto& [column, ie] : f.GetColumnMapIE())
+            ok = ok && txtColumn.Bind(1, name).Bind(2, column).Bind(3, ie).Exec();
         saveStreams(1, name, f.GetStreams());
     }
     for (const auto& [logKey, b] : m_binning)

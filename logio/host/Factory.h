@@ -16,6 +16,8 @@ public:
     // Longitude and latitude of the site of a cell; both stay -255 (and the
     // result is false) when the cell is unknown.
     virtual bool GetSitePosition(unsigned int cellKey, double& longitude, double& latitude) = 0;
+    // Records (or moves) the site of a cell; false when no project is open.
+    virtual bool SetSitePosition(unsigned int cellKey, double longitude, double latitude) = 0;
 };
 
 class IDecoder;

@@ -42,6 +42,23 @@ public:
         sqlite3_finalize(st);
         return found;
     }
+
+    bool SetSitePosition(unsigned int cellKey, double longitude, double latitude) override {
+        sqlite3* db = g_project.GetDatabase();
+        if (!db) return false;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "INSERT OR REPLACE INTO CellSite(cell_key, longitude, latitude) "
+                               "VALUES(?, ?, ?)",
+                               -1, &st, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(cellKey));
+        sqlite3_bind_double(st, 2, longitude);
+        sqlite3_bind_double(st, 3, latitude);
+        const bool done = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_finalize(st);
+        return done;
+    }
 };
 
 }  // namespace

@@ -1,0 +1,99 @@
+// Writes IE values into the row being filled: applies the value codes and the
+// user's IE selection, and registers every written IE with the stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "logio/convert/IENumberBits.h"
+#include "logio/host/MemDataRow.h"
+#include "logio/host/ProjectRecords.h"
+#include "platform/CString.h"
+
+struct ImportStreamState;
+
+// Codes that units turn raw record fields into before writing.
+constexpr int kCodeAbsent = -1;           // nothing is written
+constexpr int kCodeInvalid = -2;          // written as the no-value code
+constexpr int kCodeGsmAbsent = -99000000;  // nothing is written (GSM unit)
+constexpr float kCodeAbsentF = -1.0f;
+constexpr float kCodeInvalidF = -2.0f;
+
+// Filter mode that writes only the selected IEs.
+constexpr int kFilterSelected = 1;
+
+// Raw-field conversions of the units.
+inline int CodeTdU16(uint16_t raw) {
+    return raw == 65535 ? kCodeAbsent : raw == 65534 ? kCodeInvalid : raw;
+}
+inline int CodeTdU8(uint8_t raw) {
+    return raw == 255 ? kCodeAbsent : raw == 254 ? kCodeInvalid : raw;
+}
+inline int CodeGsmU16(uint16_t raw) {
+    return raw == 65535 ? kCodeGsmAbsent : raw == 65534 ? kCodeInvalid : raw;
+}
+inline int CodeGsmU8(unsigned raw) {
+    return raw >= 255 ? kCodeGsmAbsent : raw == 254 ? kCodeInvalid : static_cast<int>(raw);
+}
+// A signed 16-bit level or quality: 32767 is invalid.
+inline int CodeLevel16(int16_t raw) { return raw == 32767 ? kNoValue : raw; }
+
+class IEWriter {
+public:
+    struct SelectedIE {
+        CString strName;
+        double dFirst = 0;
+        double dSecond = 0;
+    };
+
+    // Keeps the map and rebuilds the selected ids from it.
+    void SetSelection(const ImpIESettingMap* selection);
+    const ImpIESettingMap* GetSelection() const { return m_selection; }
+    const std::map<int, SelectedIE>& GetSelectedIds() const { return m_selectedIds; }
+
+    void SetStream(ImportStreamState* stream) { m_stream = stream; }
+    ImportStreamState* GetStream() const { return m_stream; }
+    void SetFilterMode(int mode) { m_filterMode = mode; }
+    int GetFilterMode() const { return m_filterMode; }
+    void SetRow(CMemDataRow* row) { m_row = row; }
+    CMemDataRow* GetRow() const { return m_row; }
+    void SetContext(ImportStreamState* stream, int filterMode, CMemDataRow* row) {
+        m_stream = stream;
+        m_filterMode = filterMode;
+        m_row = row;
+    }
+    bool IsBasicOnly() const { return m_basicOnly; }
+    void SetBasicOnly(bool basicOnly) { m_basicOnly = basicOnly; }
+
+    // Writes unfiltered and registers the IE.
+    void WriteValue(int ie, uniFieldValue value);
+    // WriteValue, replacing a value the row holds already.
+    void ReplaceValue(int ie, uniFieldValue value);
+    void WriteCoded(int code, int value, int ie);
+    // filterIE < 0 filters by ie itself.
+    void WriteCodedIfSelected(int code, int value, int ie, int filterIE = -1);
+    void WriteFloatCoded(float code, float value, int ie);
+    void WriteFloatCodedIfSelected(float code, float value, int ie, int filterIE = -1);
+    // A zero-terminated copy of len bytes, which the row owns; nothing for null bytes.
+    void WriteTextIfSelected(const char* bytes, size_t len, int ie, int filterIE = -1);
+
+    bool IsSelectedId(int ie) const {
+        return m_filterMode != kFilterSelected || m_selectedBits.Test(ie);
+    }
+    bool IsSelectedName(const CString& name) const;
+    // When the stream uses the IE, writes the empty value of the field type.
+    void BlankIfPresent(int ie, MemTableFieldTypeEnum type);
+
+    // Adds the IE to the stream's number set and, the first time, its name.
+    static void Register(ImportStreamState& stream, int ie);
+
+private:
+    const ImpIESettingMap* m_selection = nullptr;
+    std::map<int, SelectedIE> m_selectedIds;
+    IENumberBits m_selectedBits;  // the keys of m_selectedIds
+    ImportStreamState* m_stream = nullptr;
+    int m_filterMode = 0;
+    CMemDataRow* m_row = nullptr;
+    bool m_basicOnly = false;
+};

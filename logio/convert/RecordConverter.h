@@ -1,0 +1,157 @@
+// RecordConverter: turns decoded records into rows, one row per record, and
+// keeps each stream's IE usage, time span and extent up to date.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <set>
+
+#include "logio/convert/ConverterUnits.h"
+#include "logio/host/MemDataRow.h"
+
+class CTestdataBase;
+class CIE_TD_Code_List;
+class IDecoder;
+struct NCell_st;
+struct ImportStreamState;
+
+// The rows the converter makes: the host's row, nothing added.
+class CConvertedRow : public CMemDataRow {
+public:
+    ~CConvertedRow() override = default;
+};
+
+// IE storage reserved before a row is filled.
+constexpr int kReserveTestRow = 110;
+constexpr int kReserveBlockRow = 50;
+constexpr int kReserveShortRow = 10;
+
+// The log version whose logs mark a missing fix by -1 in either coordinate.
+constexpr int kSentinelCoordinateVersion = 110;
+
+class RecordConverter : public ConverterUnit {
+public:
+    RecordConverter();
+    ~RecordConverter() override;
+
+    void SetIESelection(const ImpIESettingMap* selection) override;
+
+    virtual CMemDataRow* ConvertTestRecord(CTestdataBase* record, CTestdataBase* cumulative,
+                                           ImportStreamState* stream, int filterMode);
+    // Double-protocol rows come with the TD-SCDMA list conversion: no row yet.
+    virtual CMemDataRow* ConvertDoubleProtocolRecord(CTestdataBase* record,
+                                                     ImportStreamState* stream, int filterMode);
+    // Scanner rows come with the scanner conversion: no row yet.
+    virtual CMemDataRow* ConvertScannerRecord(CTestdataBase* record, ImportStreamState* stream,
+                                              int filterMode);
+    // The standard header only, then AfterGenericRow.
+    virtual CMemDataRow* ConvertGenericRecord(CTestdataBase* record, CTestdataBase* cumulative,
+                                              ImportStreamState* stream, int filterMode);
+    // Record-block rows come with the TD-SCDMA list conversion: no row yet.
+    virtual CMemDataRow* ConvertBlockRecord(CTestdataBase* record, ImportStreamState* stream,
+                                            int filterMode);
+
+    // TD-SCDMA lists and their blanking: they come with the TD-SCDMA list
+    // conversion and write nothing yet.
+    virtual void WriteNeighbourList(int cellCount, const NCell_st* cells, CMemDataRow* row,
+                                    ImportStreamState* stream, int filterMode);
+    virtual void BlankNeighbour(int index, CMemDataRow* row, ImportStreamState* stream,
+                                int filterMode);
+    virtual void WriteTimeslotConfig(const CIE_TD_Code_List* codes, CMemDataRow* row,
+                                     ImportStreamState* stream, int filterMode);
+    virtual void BlankTimeslotConfig(int index, CMemDataRow* row, ImportStreamState* stream);
+    virtual void BlankCodeEntry(int index, CMemDataRow* row, ImportStreamState* stream);
+    virtual void BlankTransportChannel(int index, CMemDataRow* row, ImportStreamState* stream);
+    virtual void BlankMeasurementResultEntry(int index, CMemDataRow* row,
+                                             ImportStreamState* stream);
+    virtual void BlankShortResultEntry(int index, CMemDataRow* row, ImportStreamState* stream);
+    virtual void BlankChannelGroupEntry(int index, CMemDataRow* row, ImportStreamState* stream);
+    virtual void BlankConfigListEntry(int index, CMemDataRow* row, ImportStreamState* stream);
+    virtual void BlankConfigShortEntry(int index, CMemDataRow* row, ImportStreamState* stream);
+    virtual void BlankConfigLongEntry(int index, CMemDataRow* row, ImportStreamState* stream);
+    virtual void WriteDoubleProtocolKind01(CMemDataRow* row, CTestdataBase* record,
+                                           ImportStreamState* stream, int filterMode);
+    virtual void WriteDoubleProtocolKind2(CMemDataRow* row, CTestdataBase* record,
+                                          ImportStreamState* stream, int filterMode);
+    virtual void WriteDoubleProtocolKind3(CMemDataRow* row, CTestdataBase* record,
+                                          ImportStreamState* stream, int filterMode);
+    virtual void BlankDoubleProtocolKind01(CMemDataRow* row, ImportStreamState* stream,
+                                           int filterMode);
+    virtual void BlankDoubleProtocolKind2(CMemDataRow* row, ImportStreamState* stream,
+                                          int filterMode);
+    virtual void BlankDoubleProtocolKind3(CMemDataRow* row, ImportStreamState* stream,
+                                          int filterMode);
+    // Scanner parts: they come with the scanner conversion and write nothing yet.
+    virtual void WriteScannerMeasurements(CMemDataRow* row, CTestdataBase* record,
+                                          ImportStreamState* stream, int filterMode);
+    virtual void WriteScannerIEList(CMemDataRow* row, CTestdataBase* record,
+                                    ImportStreamState* stream, int filterMode);
+    virtual void WriteScannerSummary(CMemDataRow* row, CTestdataBase* record,
+                                     ImportStreamState* stream, int filterMode);
+    // Called by ConvertGenericRecord on its row; nothing here.
+    virtual void AfterGenericRow(CMemDataRow* row, CTestdataBase* record,
+                                 ImportStreamState* stream, int filterMode);
+
+    // ConvertTestRecord, then the derived IEs once more on its row.
+    CMemDataRow* ConvertTestRecordAndDerive(CTestdataBase* record, CTestdataBase* cumulative,
+                                            ImportStreamState* stream, int filterMode);
+    // LTE records: events as test records have them, subtypes 14 and 15 to
+    // their units, nothing else.
+    CMemDataRow* ConvertLteRecord(CTestdataBase* record, CTestdataBase* cumulative,
+                                  ImportStreamState* stream, int filterMode);
+    CMemDataRow* ConvertLteEventRecord(CTestdataBase* record, CTestdataBase* cumulative,
+                                       ImportStreamState* stream, int filterMode);
+    // The short row of a file mark; no selection applies.
+    CMemDataRow* ConvertFileMarkRecord(CTestdataBase* record, double timeOffset);
+    // Network mode back to TD-SCDMA, before a log's records flow.
+    void Reset();
+    // Takes the record's network mode; true when it is GSM now.
+    bool TakeNetworkMode(const CTestdataBase& record);
+
+    // The decoder the run hands over (not owned); the detailed decoding of
+    // messages uses one decoder of its own.
+    void SetDecoder(IDecoder* decoder) { m_decoder = decoder; }
+
+    GsmUnit& Gsm() { return m_gsm; }
+
+protected:
+    // The standard header of a test record's row. sentinelFix: x or y equal
+    // to -1 is the only missing fix; siteNeedsSelection: 2387 also needs to
+    // be selected.
+    void WriteStandardHeader(CMemDataRow* row, const CTestdataBase& record,
+                             const CTestdataBase* cumulative, ImportStreamState& stream,
+                             bool sentinelFix, bool siteNeedsSelection);
+    // The short header of double-protocol, block-record and scanner rows.
+    void WriteShortHeader(CMemDataRow* row, const CTestdataBase& record,
+                          ImportStreamState& stream, bool withTypeAndMode);
+    // The event row of an event record; null when "Event" is not selected.
+    CMemDataRow* MakeEventRow(const CTestdataBase& record, double timeOffset, int filterMode);
+    // Event rows of event records with a handset; the stream's sync and
+    // event name set are updated. Null for UE 0.
+    CMemDataRow* ConvertEventRecord(const CTestdataBase& record, ImportStreamState& stream,
+                                    int filterMode);
+    // Message IEs of a test record's row.
+    void WriteMessageIEs(const CTestdataBase& record, ImportStreamState& stream);
+    // The derived IEs of a TD-SCDMA row.
+    void DeriveIEs(CTestdataBase* record, CTestdataBase* cumulative, ImportStreamState* stream,
+                   CMemDataRow* row);
+    // The transport channels with a CRC, learned from the record's RRC message.
+    void LearnCrcChannels(const CTestdataBase& record, ImportStreamState& stream);
+
+private:
+    void SetTimeSpan(CMemDataRow* row, double seconds, ImportStreamState& stream);
+    void WriteCoordinates(double longitude, double latitude, bool sentinelFix,
+                          ImportStreamState& stream);
+
+    GsmUnit m_gsm;
+    MeasurementBlockUnit m_measurementBlocks;
+    ParameterBlockUnit m_parameterBlocks;
+    LtePlaceholderUnit m_ltePlaceholder;
+    LteUeUnit m_lteUe;
+    LteSecondUnit m_lteSecond;
+    IDecoder* m_decoder = nullptr;
+};
+
+// The row's value of an IE read as a 32-bit integer or a float; false when absent.
+bool RowInt(const CMemDataRow& row, int ie, int& value);
+bool RowFloat(const CMemDataRow& row, int ie, float& value);

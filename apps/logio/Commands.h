@@ -67,6 +67,9 @@ struct GenFromJsonArgs {
 };
 void GenerateFromJson(const GenFromJsonArgs& args);
 
+// logio merge, logio cut: the log merge and log cut dialogs from the command line.
+void AddToolCommands(CLI::App& app);
+
 // logio import-txt: a text measurement file through the text import wizard.
 void AddTextCommands(CLI::App& app);
 

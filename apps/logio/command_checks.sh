@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks of the logio command's refusals: each case must end quickly with a
 # non-zero status and a message that says what is wrong, and leave no file.
-#   command_checks.sh LOGIO WORKDIR numbers|log-info|records-json
+#   command_checks.sh LOGIO WORKDIR numbers|log-info|records-json|tools
 set -u
 logio=$1
 dir=$2
@@ -38,6 +38,11 @@ refuses() {
     else
         echo "ok: $what"
     fi
+}
+
+# saw PATTERN: the last command's stderr also matches PATTERN.
+saw() {
+    grep -Eq -- "$1" "$dir/stderr" || { echo "FAIL (no message $1)"; failed=1; }
 }
 
 # accepts ARGS...: logio ARGS succeeds within 60 s.
@@ -157,6 +162,60 @@ records-json)
     accepts log info "$dir/dated.log"
     grep -q "version:     130" "$dir/stdout" && grep -q "date:        2020-01-02" "$dir/stdout" ||
         { echo "FAIL: header options not applied"; cat "$dir/stdout"; failed=1; }
+    ;;
+tools)
+    # merge and cut answer the real dialogs; their messages say what is wrong.
+    export TZ=UTC
+    "$logio" gen-log "$dir/a.log" --records 200 --start 08:00:00 --step-ms 100 >/dev/null
+    "$logio" gen-log "$dir/b.log" --records 300 --start 09:00:00 --step-ms 100 --seed 2 >/dev/null
+    "$logio" gen-log "$dir/old.log" --records 10 --version 120 >/dev/null
+    "$logio" gen-log "$dir/cs.log" --records 10 --kind cs >/dev/null
+    printf 'not a log\n' >"$dir/text.log"
+    # Listed by start time whatever the order given; both print what they wrote.
+    accepts merge --out "$dir/ab" "$dir/b.log" "$dir/a.log"
+    grep -q "合并日志文件 ab.log 成功！" "$dir/stderr" && grep -q "records:     500" "$dir/stdout" &&
+        grep -q "time range:  08:00:00" "$dir/stdout" ||
+        { echo "FAIL: merge"; cat "$dir/stdout" "$dir/stderr"; failed=1; }
+    "$logio" log dump "$dir/a.log" | tail -n +2 >"$dir/a.jsonl"
+    "$logio" log dump "$dir/b.log" | tail -n +2 >"$dir/b.jsonl"
+    "$logio" log dump "$dir/ab.log" | tail -n +2 >"$dir/ab.jsonl"
+    cat "$dir/a.jsonl" "$dir/b.jsonl" | sed 's/"record":[0-9]*,//' >"$dir/both.jsonl"
+    sed 's/"record":[0-9]*,//' "$dir/ab.jsonl" | cmp -s - "$dir/both.jsonl" ||
+        { echo "FAIL: the merged log is not a's records, then b's"; failed=1; }
+    # a's hour cut back out: a's records.
+    accepts cut "$dir/ab.log" --from "2024-03-05 08:00:00" --to "2024-03-05 08:59:59" \
+        --out "$dir/a-again"
+    grep -q "日志截取成功！" "$dir/stderr" && grep -q "records:     200" "$dir/stdout" &&
+        grep -q "a-again.log" "$dir/stdout" ||
+        { echo "FAIL: cut"; cat "$dir/stdout" "$dir/stderr"; failed=1; }
+    "$logio" log dump "$dir/a-again.log" | tail -n +2 | cmp -s - "$dir/a.jsonl" ||
+        { echo "FAIL: the cut is not a's records"; failed=1; }
+    refuses "--kind must be stored or autotest" merge --out "$out" --kind x "$dir/a.log" "$dir/b.log"
+    refuses "at least two different logs" merge --out "$out" "$dir/a.log" "$dir/a.log"
+    refuses "$dir/missing.log: no such file" merge --out "$out" "$dir/a.log" "$dir/missing.log"
+    refuses "ab.log exists \(--overwrite replaces it\)" merge --out "$dir/ab.log" "$dir/a.log" "$dir/b.log"
+    refuses "1 of 2 logs refused; nothing merged" merge --out "$out" "$dir/a.log" "$dir/old.log"
+    saw "old.log日志文件版本过低，不能合并!"
+    refuses "a.log日志文件类型与选择类型不符!" merge --out "$out" --kind autotest "$dir/a.log" "$dir/cs.log"
+    refuses "a.log is one of the logs to merge" \
+        merge --overwrite --out "$dir/a.log" "$dir/a.log" "$dir/b.log"
+    saw "error: 合并过程出现错误！请重试。"
+    refuses "the folder of $dir/none/x.log does not exist" merge --out "$dir/none/x.log" "$dir/a.log" "$dir/b.log"
+    refuses "--from must be a time" cut "$dir/a.log" --from "2024-03-05" --to "2024-03-05 08:00:05" --out "$out"
+    refuses "--to must be a time" cut "$dir/a.log" --from "2024-03-05 08:00:00" --to "2024-02-30 08:00:05" --out "$out"
+    refuses "超过源文件的起止时间" cut "$dir/a.log" --from "2024-03-05 07:59:59" --to "2024-03-05 08:00:05" --out "$out"
+    refuses "结束时间必须大于起始时间" cut "$dir/a.log" --from "2024-03-05 08:00:05" --to "2024-03-05 08:00:05" --out "$out"
+    refuses "text.log is no log to cut" \
+        cut "$dir/text.log" --from "2024-03-05 08:00:00" --to "2024-03-05 08:00:05" --out "$out"
+    saw "warning: 源文件已损坏或格式无法识别！请选择有效的日志。"
+    refuses "$dir/missing.log: no such file" cut "$dir/missing.log" --from "2024-03-05 08:00:00" --to "2024-03-05 08:00:05" --out "$out"
+    refuses "error: 目标文件路径不存在！请选择有效的目标文件。" \
+        cut "$dir/a.log" --from "2024-03-05 08:00:00" --to "2024-03-05 08:00:05" --out "$dir/none/x.log"
+    saw "文件夹\"$dir/none/\"不存在，是否创建？ -> No"
+    cp "$dir/a.log" "$dir/keep.log"
+    refuses "日志截取失败！" cut "$dir/a.log" --overwrite --from "2024-03-05 08:00:00" \
+        --to "2024-03-05 08:00:05" --out "$dir/a.log"
+    cmp -s "$dir/a.log" "$dir/keep.log" || { echo "FAIL: a cut changed its source"; failed=1; }
     ;;
 *)
     echo "unknown group $group"

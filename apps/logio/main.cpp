@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     AddLogCommands(app);
     AddExportCommands(app);
     AddTextCommands(app);
+    AddToolCommands(app);
 
     CLI11_PARSE(app, argc, argv);
     return console.Errors().empty() ? 0 : 1;

@@ -27,9 +27,7 @@ namespace {
 constexpr int kLogs = 10;
 constexpr uint32_t kStepMs = 15;  // about 50 minutes a log
 constexpr uint32_t kFirstStartMs = 6u * 3600u * 1000u;
-// The hour cut out of the merged log.
-const COleDateTime kCutFrom(2024, 3, 5, 9, 0, 0);
-const COleDateTime kCutTo(2024, 3, 5, 9, 59, 59);
+constexpr int64_t kHourSeconds = 3600;
 
 uint64_t FileSize(const CString& path) {
     struct stat st {};
@@ -95,6 +93,9 @@ struct Bench {
     std::vector<CString> logs;
     CString merged, cut, copy;
     uint64_t records = 200000;
+    // The cut: an hour a third of the way into the merged log (less when the
+    // logs are shorter).
+    COleDateTime cutFrom, cutTo;
 
     Bench() {
         if (const char* n = std::getenv("LOGTOOLS_BENCH_RECORDS"))
@@ -118,6 +119,14 @@ struct Bench {
             o.header.day = 5;
             // The next log starts a minute after this one ends (on average).
             start += static_cast<uint32_t>(records * kStepMs + 60000);
+            if (i == kLogs / 3) {
+                const int64_t from = static_cast<int64_t>(start / 1000);
+                const int64_t length =
+                    std::min<int64_t>(kHourSeconds, static_cast<int64_t>(records * kStepMs / 1000));
+                cutFrom = COleDateTime(2024, 3, 5, 0, 0, 0);
+                cutFrom = COleDateTime::FromSeconds(cutFrom.ToSeconds() + from);
+                cutTo = COleDateTime::FromSeconds(cutFrom.ToSeconds() + length - 1);
+            }
             logs.push_back(CString::Formatted("%s/log%02d.log", folder, i));
             CString error;
             if (!logstore::GenerateLog(logs.back(), o, &error)) {
@@ -167,10 +176,10 @@ bool CutThroughTheDialog(Bench& b) {
     ui.ExpectDialog(IDD_LOG_PARTITION)
         .Click(IDC_PARTITION_BROWSE_SOURCE)
         .Click(IDC_PARTITION_BROWSE_TARGET)
-        .SetDate(IDC_PARTITION_START_DATE, kCutFrom)
-        .SetDate(IDC_PARTITION_START_TIME, kCutFrom)
-        .SetDate(IDC_PARTITION_END_DATE, kCutTo)
-        .SetDate(IDC_PARTITION_END_TIME, kCutTo)
+        .SetDate(IDC_PARTITION_START_DATE, b.cutFrom)
+        .SetDate(IDC_PARTITION_START_TIME, b.cutFrom)
+        .SetDate(IDC_PARTITION_END_DATE, b.cutTo)
+        .SetDate(IDC_PARTITION_END_TIME, b.cutTo)
         .Ok();
     ui.ExpectFileDialog().Answer(b.merged);
     ui.ExpectFileDialog().Answer(b.cut);

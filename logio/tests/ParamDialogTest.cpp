@@ -5,6 +5,7 @@
 #include "logio/exchange/ParamTree.h"
 #include "logio/res/ExchangeResources.h"
 #include "logio/res/LogioResources.h"
+#include "logio/res/ParamTreeIcons.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/testing/ScriptedUi.h"
 #include "testsupport/Environment.h"
@@ -152,4 +153,23 @@ TEST_F(ParamTreeTest, ListModeShowsCandidatesAndRefusesMatchedNames) {
     CParamDialog dlg(3, 2, &names, &matched);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.GetSelectedName(), "CellB");
+}
+
+TEST(ParamTreeIcons, SixDistinctImagesOfThePalette) {
+    std::vector<std::vector<uint32_t>> images;
+    for (int i = 0; i < kParamTreeIconCount; ++i) {
+        for (int y = 0; y < kParamTreeIconSize; ++y)
+            for (const char* p = ParamTreeIconRow(i, y); *p; ++p)
+                EXPECT_TRUE(*p == '.' || ParamTreeIconColour(*p) != 0) << i << " row " << y;
+        uint32_t pixels[kParamTreeIconSize * kParamTreeIconSize];
+        ASSERT_TRUE(ParamTreeIconPixels(i, pixels));
+        int opaque = 0;
+        for (uint32_t p : pixels) opaque += (p >> 24) != 0;
+        EXPECT_GT(opaque, 30) << i;
+        images.emplace_back(std::begin(pixels), std::end(pixels));
+        for (int j = 0; j < i; ++j) EXPECT_NE(images[j], images[i]) << j << " and " << i;
+    }
+    uint32_t pixels[kParamTreeIconSize * kParamTreeIconSize];
+    EXPECT_FALSE(ParamTreeIconPixels(kParamTreeIconCount, pixels));
+    EXPECT_EQ(ParamTreeIconRow(0, kParamTreeIconSize), nullptr);
 }

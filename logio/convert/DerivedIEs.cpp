@@ -93,6 +93,43 @@ int RSCPFromByte(int8_t raw) {
 
 int16_t ToShort(int v) { return static_cast<int16_t>(v); }
 
+// One pass over the row for the IEs the step starts from (each Find would
+// walk the row again).
+struct RowScan {
+    int hsdpaState = -1, trchNum = -1, measResultNum = -1, measShortNum = -1;
+    int uarfcn = -1, cellParameterID = -1;  // indexes, -1 when absent
+    bool neighbourRSCP = false;
+    explicit RowScan(const CMemDataRow& row) {
+        for (int i = 0, n = row.GetIECount(); i < n; ++i) {
+            const int ie = row.GetParamID(i);
+            switch (ie) {
+            case kIEHSDPAState: hsdpaState = i; break;
+            case kIETrCHNum: trchNum = i; break;
+            case kIEMeasResultNum: measResultNum = i; break;
+            case kIEMeasShortNum: measShortNum = i; break;
+            case kIEUARFCN: uarfcn = i; break;
+            case kIECellParameterID: cellParameterID = i; break;
+            default:
+                if (ie >= kIENborRSCPBase && ie < kIENborRSCPBase + ImportStreamState::kNeighbourCount)
+                    neighbourRSCP = true;
+            }
+        }
+    }
+};
+
+// The integer at index i of the row (-1: absent), read by the IE's type.
+bool IntAt(const CMemDataRow& row, int i, int& value) {
+    if (i < 0) return false;
+    const uniFieldValue v = row.GetParamValue(i);
+    switch (g_memDataType.GetType(row.GetParamID(i))) {
+    case MEMTABLE_FIELD_SHORT: value = v.sValue; break;
+    case MEMTABLE_FIELD_BOOL: value = v.bValue ? 1 : 0; break;
+    case MEMTABLE_FIELD_FLOAT: value = static_cast<int>(v.fValue); break;
+    default: value = v.iValue; break;
+    }
+    return true;
+}
+
 }  // namespace
 
 void RecordConverter::LearnCrcChannels(const CTestdataBase& record, ImportStreamState& stream) {
@@ -174,9 +211,10 @@ void RecordConverter::DeriveIEs(CTestdataBase* record, CTestdataBase* cumulative
     if (!record || !cumulative || !stream || !row) return;
     IEWriter& w = m_writer;
     int n = 0;
+    const RowScan scan(*row);
 
     // 1. HS-DSCH power
-    if (RowInt(*row, kIEHSDPAState, n) && n >= 1 && w.IsSelectedId(kIEHSDSCHPower)) {
+    if (IntAt(*row, scan.hsdpaState, n) && n >= 1 && w.IsSelectedId(kIEHSDSCHPower)) {
         for (int16_t v : stream->hsdschPower) {
             if (v == ImportStreamState::kNo16) continue;
             w.ReplaceValue(kIEHSDSCHPower, ShortFieldValue(v));
@@ -188,7 +226,7 @@ void RecordConverter::DeriveIEs(CTestdataBase* record, CTestdataBase* cumulative
     LearnCrcChannels(*record, *stream);
 
     // 3. transport-channel totals over the channels with a CRC
-    if (RowInt(*row, kIETrCHNum, n) && n > 0 && w.IsSelectedId(kIETrCHBLERFirst)) {
+    if (IntAt(*row, scan.trchNum, n) && n > 0 && w.IsSelectedId(kIETrCHBLERFirst)) {
         Accumulator errors, blocks, bler;
         bool contributed = false;
         for (int t : stream->crcChannels) {
@@ -222,8 +260,8 @@ void RecordConverter::DeriveIEs(CTestdataBase* record, CTestdataBase* cumulative
     }
 
     // 4. list maxima and sums
-    auto lists = [&](int countIE, int count, const auto& families) {
-        if (!RowInt(*row, countIE, n) || n <= 0) return;
+    auto lists = [&](int countIndex, int count, const auto& families) {
+        if (!IntAt(*row, countIndex, n) || n <= 0) return;
         for (const ListFamily& family : families) {
             Accumulator acc;
             for (int i = 0; i < count; ++i) {
@@ -237,17 +275,17 @@ void RecordConverter::DeriveIEs(CTestdataBase* record, CTestdataBase* cumulative
                 w.ReplaceValue(family.sumIE, FloatFieldValue(static_cast<float>(acc.sum)));
         }
     };
-    lists(kIEMeasResultNum, kMeasResultCount, kMeasResultFamilies);
-    lists(kIEMeasShortNum, kMeasShortCount, kMeasShortFamilies);
+    lists(scan.measResultNum, kMeasResultCount, kMeasResultFamilies);
+    lists(scan.measShortNum, kMeasShortCount, kMeasShortFamilies);
 
     // 5. the strongest cell
     ImportStreamState::CellMemory best{ImportStreamState::kNo16, ImportStreamState::kNo16,
                                        ImportStreamState::kNo16};
     if (const CIE_SCell_Meas* meas = cumulative->m_pSCellMeas) {
         int uarfcn = kNoValue, cpi = kNoValue;
-        if (!RowInt(*row, kIEUARFCN, uarfcn) && cumulative->m_pSCellPara)
+        if (!IntAt(*row, scan.uarfcn, uarfcn) && cumulative->m_pSCellPara)
             uarfcn = cumulative->m_pSCellPara->nUARFCN;
-        if (!RowInt(*row, kIECellParameterID, cpi) && cumulative->m_pSCellPara)
+        if (!IntAt(*row, scan.cellParameterID, cpi) && cumulative->m_pSCellPara)
             cpi = cumulative->m_pSCellPara->nCellParameterID;
         stream->strongest = {ToShort(RSCPFromByte(meas->nRSCP)), ToShort(cpi), ToShort(uarfcn)};
     }
@@ -267,9 +305,7 @@ void RecordConverter::DeriveIEs(CTestdataBase* record, CTestdataBase* cumulative
             (best.nRSCP == ImportStreamState::kNo16 || cell.nRSCP > best.nRSCP))
             best = cell;
     };
-    bool rowHasNeighbours = false;
-    for (int i = 0; i < ImportStreamState::kNeighbourCount && !rowHasNeighbours; ++i)
-        rowHasNeighbours = row->HasIE(kIENborRSCPBase + i);
+    const bool rowHasNeighbours = scan.neighbourRSCP;
     const CIE_NCell_Meas* list = record->m_pNCellMeas ? record->m_pNCellMeas : cumulative->m_pNCellMeas;
     if (rowHasNeighbours && list) {
         const size_t count =

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/logstore/LogReader.h"
+#include "host/logstore/LogTools.h"
 #include "host/logstore/RecordHead.h"
 #include "logio/host/DataStore.h"
 #include "platform/Path.h"
@@ -204,4 +205,25 @@ TEST_F(LogFileManagerTest, ExtractFollowsALogPastMidnight) {
     LogHeader h;
     ASSERT_TRUE(ReadHeader(cut, h));
     EXPECT_EQ(h.day, 6);
+}
+
+// The record clock consults the calendar once an hour; across the days on
+// which daylight saving starts and ends it must still agree with it second
+// by second.
+TEST(RecordClockTest, AgreesWithTheCalendarOnDaylightSavingDays) {
+    ScopedTimeZone zone("Europe/Berlin");
+    for (const auto& [month, day] : {std::pair{3, 31}, std::pair{10, 27}, std::pair{6, 1}}) {
+        LogHeader h;
+        h.year = 2024;
+        h.month = static_cast<uint8_t>(month);
+        h.day = static_cast<uint8_t>(day);
+        CRecordClock clock(h);
+        for (uint32_t s = 0; s < 86400; s += 37) {
+            int64_t expected = -1;
+            const bool valid = platform::LocalTimeToSeconds(
+                2024, month, day, int(s / 3600), int(s / 60 % 60), int(s % 60), expected);
+            const int64_t got = clock.Seconds(s * 1000 + 999);
+            EXPECT_EQ(got, valid ? expected : -1) << month << "-" << day << " second " << s;
+        }
+    }
 }

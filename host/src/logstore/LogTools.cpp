@@ -57,9 +57,21 @@ int64_t CRecordClock::Seconds(uint32_t msOfDay) {
     m_first = false;
     m_lastMs = msOfDay;
     const uint32_t s = msOfDay / 1000;
+    const int hour = static_cast<int>(s / 3600);
+    // Local offsets change on whole hours, so a valid start of the hour plus
+    // the minutes and seconds is the record's time.
+    const int key = ((m_year * 13 + m_month) * 32 + m_day) * 24 + hour;
+    if (key != m_hourKey) {
+        m_hourKey = key;
+        if (!platform::LocalTimeToSeconds(m_year, m_month, m_day, hour, 0, 0, m_hourStart))
+            m_hourStart = -1;
+    }
     int64_t out = -1;
-    if (!platform::LocalTimeToSeconds(m_year, m_month, m_day, static_cast<int>(s / 3600),
-                                      static_cast<int>(s / 60 % 60), static_cast<int>(s % 60), out))
+    if (m_hourStart >= 0) return m_hourStart + s % 3600;
+    // An hour that does not start as written (a gap of daylight saving):
+    // let the calendar decide for each second.
+    if (!platform::LocalTimeToSeconds(m_year, m_month, m_day, hour, static_cast<int>(s / 60 % 60),
+                                      static_cast<int>(s % 60), out))
         return -1;
     return out;
 }

@@ -25,6 +25,10 @@ private:
     int64_t m_midnight = -1;
     uint32_t m_lastMs = 0;
     bool m_first = true;
+    // The local time of the start of the last hour asked for: records of one
+    // hour share it, so the calendar is consulted once an hour, not per record.
+    int m_hourKey = -1;  // day serial * 24 + hour; -1 none
+    int64_t m_hourStart = -1;
 };
 
 // See CLogFileManager::MergeFile; only logs of the given kind take part.

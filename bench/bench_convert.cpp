@@ -1,7 +1,10 @@
 // Record conversion: generated TD-SCDMA test records (moving fixes, a serving
 // cell in the cumulative record, a text, every 20th record an RRC message)
 // converted into rows, as the import run does it. Reports records per second
-// and heap allocations per record (a row, its IE block and the texts).
+// and allocations per record through operator new: the row object and the
+// texts (record text, message name and bytes), and the detailed decoding of
+// the RRC messages. The row's IE block is taken with malloc by the host
+// (Reserve, then Shrink: two per row) and is not in that count.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

@@ -13,9 +13,11 @@
 #include "host/logstore/RecordJson.h"
 #include "logio/convert/ImportStreamState.h"
 #include "logio/host/Decode.h"
+#include "logio/host/Factory.h"
 #include "logio/host/HostFunctions.h"
 #include "logio/host/IENumbers.h"
 #include "logio/host/Project.h"
+#include "testsupport/TempFiles.h"
 
 namespace {
 
@@ -346,6 +348,27 @@ TEST_F(ConvertFixture, GenericRowsHaveTheHeaderOnlyThenTheHook) {
     EXPECT_FALSE(t->HasIE(2387));
     std::unique_ptr<CMemDataRow> t2(conv.ConvertTestRecord(&r, &stream.cumulative, &stream, 0));
     EXPECT_TRUE(t2->HasIE(2387));
+}
+
+TEST_F(ConvertFixture, SiteDistanceIsFromTheCumulativeFixToTheServingCellsSite) {
+    const testsupport::TempDir tmp("convert");
+    CString error;
+    ASSERT_TRUE(g_project.Create(tmp.Path("project").c_str(), &error)) << error.GetString();
+    IDBMapper* mapper = CFactory::Instance()->CreateDBMapper();
+    ASSERT_TRUE(mapper->SetSitePosition(1001, 116.3, 39.9));
+    conv.SetMapper(mapper);
+    conv.SetSiteDistance(mapper->HasTable("CellSite"));
+    stream.cumulative.m_pSCellPara->nCellID = 1001;
+    stream.cumulative.m_BasicInfo.dLongitude = 116.31;
+    stream.cumulative.m_BasicInfo.dLatitude = 39.9;
+    CTestdataBase r;
+    r.m_nRecordType = RECORD_TEST;
+    r.m_dLongitude = 0;  // the record's own fix does not count here
+    r.m_dLatitude = 0;
+    EXPECT_NEAR(Float(*Convert(r), 2387), CalDistance(116.31, 39.9, 116.3, 39.9), 0.01);
+    stream.cumulative.m_pSCellPara->nCellID = 1002;  // no site known
+    EXPECT_EQ(Float(*Convert(r), 2387), -255.0f);
+    g_project.Close();
 }
 
 TEST_F(ConvertFixture, ShortHeader) {

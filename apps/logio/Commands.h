@@ -39,6 +39,13 @@ inline const CLI::Validator Decimal(
     },
     "DECIMAL", "DECIMAL");
 
+class CString;
+
+// A full path, as a file dialog hands it over.
+CString Absolute(const std::string& path);
+// Ends the subcommand unless path is a regular file the user may read.
+void RequireReadable(const CString& path);
+
 namespace platform::ui {
 class ConsoleDriver;
 }

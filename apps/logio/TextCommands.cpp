@@ -41,18 +41,6 @@ struct TextArgs {
     std::string saveConfig;
 };
 
-CString Absolute(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return ec ? CString(path.c_str()) : CString(full.lexically_normal().string().c_str());
-}
-
-void RequireReadable(const CString& path) {
-    CString reason;
-    if (!platform::CanRead(path, &reason))
-        Fail(std::string(path.GetString()) + ": " + reason.GetString());
-}
-
 // A time in seconds as text: a date and time, or a time of day.
 CString TimeText(double seconds) {
     if (seconds == kNoValueD) return "none";

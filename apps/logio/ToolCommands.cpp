@@ -38,20 +38,6 @@ struct CutArgs {
     bool overwrite = false;
 };
 
-// Full paths, as a file dialog hands them over.
-CString Absolute(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return ec ? CString(path.c_str()) : CString(full.lexically_normal().string().c_str());
-}
-
-// A log to read: a regular file the user may read, else the reason.
-void RequireReadable(const CString& path) {
-    CString reason;
-    if (!platform::CanRead(path, &reason))
-        Fail(std::string(path.GetString()) + ": " + reason.GetString());
-}
-
 // "YYYY-MM-DD HH:MM:SS", a real local time.
 COleDateTime ParseTime(const std::string& option, const std::string& text) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;

@@ -10,6 +10,7 @@
 #include "logio/host/ImportFieldrunLog.h"
 #include "logio/res/ToolResources.h"
 #include "platform/FileOpen.h"
+#include "platform/Time.h"
 #include "platform/Path.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/FileDialog.h"
@@ -20,21 +21,6 @@ namespace {
 constexpr const char* kFilter = "Log File (*.log)|*.log||";
 constexpr const char* kRangeFormat = "%Y-%m-%d %H:%M:%S";
 constexpr const char* kLogExtension = ".log";
-
-// The calendar day after a date (through noon, so that no clock change
-// moves it).
-void NextDay(int& year, int& month, int& day) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day + 1;
-    tm.tm_hour = 12;
-    tm.tm_isdst = -1;
-    std::mktime(&tm);
-    year = tm.tm_year + 1900;
-    month = tm.tm_mon + 1;
-    day = tm.tm_mday;
-}
 
 bool ReadStoredRange(const CString& path, COleDateTime& start, COleDateTime& end) {
     CLogFileManager store;
@@ -49,7 +35,7 @@ bool ReadStoredRange(const CString& path, COleDateTime& start, COleDateTime& end
     start = COleDateTime(year, month, day, first.hour, first.minute, first.second);
     const int firstSecond = (first.hour * 60 + first.minute) * 60 + first.second;
     const int lastSecond = (last.hour * 60 + last.minute) * 60 + last.second;
-    if (lastSecond < firstSecond) NextDay(year, month, day);
+    if (lastSecond < firstSecond) platform::NextDay(year, month, day);
     end = COleDateTime(year, month, day, last.hour, last.minute, last.second);
     return start.GetStatus() == COleDateTime::valid && end.GetStatus() == COleDateTime::valid;
 }

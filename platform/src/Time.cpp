@@ -29,6 +29,19 @@ int64_t LocalMidnight(int year, int month, int day) {
     return LocalTimeToSeconds(year, month, day, 0, 0, 0, t) ? t : -1;
 }
 
+void NextDay(int& year, int& month, int& day) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day + 1;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    std::mktime(&tm);
+    year = tm.tm_year + 1900;
+    month = tm.tm_mon + 1;
+    day = tm.tm_mday;
+}
+
 bool SecondsToLocal(int64_t seconds, SYSTEMTIME& st) {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};

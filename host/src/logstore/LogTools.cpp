@@ -42,17 +42,7 @@ int64_t CRecordClock::Seconds(uint32_t msOfDay) {
     if (m_midnight < 0) return -1;
     msOfDay %= 86400000u;
     if (!m_first && msOfDay + 12u * 3600u * 1000u < m_lastMs) {
-        // Next day: normalise the date through the calendar at noon.
-        std::tm tm{};
-        tm.tm_year = m_year - 1900;
-        tm.tm_mon = m_month - 1;
-        tm.tm_mday = m_day + 1;
-        tm.tm_hour = 12;
-        tm.tm_isdst = -1;
-        std::mktime(&tm);
-        m_year = tm.tm_year + 1900;
-        m_month = tm.tm_mon + 1;
-        m_day = tm.tm_mday;
+        platform::NextDay(m_year, m_month, m_day);
     }
     m_first = false;
     m_lastMs = msOfDay;

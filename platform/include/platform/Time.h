@@ -24,6 +24,9 @@ namespace platform {
 
 // Seconds since 1970 of local midnight of the given date; -1 when the date is invalid.
 int64_t LocalMidnight(int year, int month, int day);
+// The calendar day after a date (worked out at noon, so that no clock change
+// moves it).
+void NextDay(int& year, int& month, int& day);
 // Seconds since 1970 of a local date and time; false when the fields name no real time.
 bool LocalTimeToSeconds(int year, int month, int day, int hour, int minute, int second,
                         int64_t& out);

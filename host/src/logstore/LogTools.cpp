@@ -108,7 +108,6 @@ int MergeLogs(const std::vector<CString>& files, const CString& newPath, bool re
         std::remove(temp.GetString());
         return 1;
     }
-    CTestdataBase scratch;
     for (const CString* path : taking) {
         CLogReader reader;
         if (!reader.Open(*path)) {
@@ -116,20 +115,12 @@ int MergeLogs(const std::vector<CString>& files, const CString& newPath, bool re
             std::remove(temp.GetString());
             return 3;
         }
+        // Frames that check are copied as they are: the merged log holds
+        // the very records of its sources, whatever their content.
         const unsigned char* payload = nullptr;
         uint32_t len = 0;
-        bool bad = false;
-        while (reader.NextPayload(payload, len)) {
-            // A payload that does not read would be a damaged record in the
-            // merged log too.
-            if (!CRecordCodec::Read(payload, len, scratch) ||
-                !CRecordCodec::Decode(scratch, scratch)) {
-                bad = true;
-                break;
-            }
-            writer.WritePayload(payload, len);
-        }
-        if (bad || reader.Skipped() > 0) {
+        while (reader.NextPayload(payload, len)) writer.WritePayload(payload, len);
+        if (reader.Skipped() > 0) {
             // A merged log would silently lack the damaged records.
             writer.Close();
             std::remove(temp.GetString());

@@ -45,6 +45,9 @@ class CString;
 CString Absolute(const std::string& path);
 // Ends the subcommand unless path is a regular file the user may read.
 void RequireReadable(const CString& path);
+// What a stored log holds, as log info prints it; without full, only the
+// file, kind, version, date, time range and record count.
+void PrintLogSummary(const CString& path, bool full);
 
 namespace platform::ui {
 class ConsoleDriver;

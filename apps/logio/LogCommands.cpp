@@ -85,24 +85,27 @@ void Generate(const GenArgs& a) {
                 static_cast<long long>(a.version), a.testType, logstore::TestTypeName(a.testType));
 }
 
-void Info(const std::string& path) {
+}  // namespace
+
+void PrintLogSummary(const CString& path, bool full) {
     logstore::LogSummary s;
     CString error;
-    if (!logstore::SummarizeLog(path.c_str(), s, &error)) Fail(error.GetString());
+    if (!logstore::SummarizeLog(path, s, &error)) Fail(error.GetString());
     const auto& h = s.header;
-    std::printf("file:        %s (%llu bytes)\n", path.c_str(),
+    std::printf("file:        %s (%llu bytes)\n", path.GetString(),
                 static_cast<unsigned long long>(s.fileSize));
     std::printf("kind:        %s\n", logstore::LogKindName(h.kind));
     std::printf("version:     %u%s\n", h.version, h.version >= 600 ? " (merged)" : "");
-    std::printf("test type:   %d (%s)\n", h.testType, logstore::TestTypeName(h.testType));
+    if (full) std::printf("test type:   %d (%s)\n", h.testType, logstore::TestTypeName(h.testType));
     std::printf("date:        %04u-%02u-%02u\n", h.year, h.month, h.day);
-    std::printf("handset:     type %d\n", h.handsetType);
+    if (full) std::printf("handset:     type %d\n", h.handsetType);
     if (s.hasRecords)
         std::printf("time range:  %s - %s\n", s.first.toString().GetString(),
                     s.last.toString().GetString());
     else
         std::printf("time range:  none\n");
     std::printf("records:     %llu\n", static_cast<unsigned long long>(s.records));
+    if (!full) return;
     for (const auto& [type, count] : s.byType)
         std::printf("  type %-3d %-24s %llu\n", type, logstore::RecordTypeName(type),
                     static_cast<unsigned long long>(count));
@@ -111,8 +114,6 @@ void Info(const std::string& path) {
         std::printf("records that do not decode: %llu\n",
                     static_cast<unsigned long long>(s.undecodable));
 }
-
-}  // namespace
 
 void AddLogCommands(CLI::App& app) {
     static GenArgs gen;
@@ -187,7 +188,7 @@ void AddLogCommands(CLI::App& app) {
     auto* info =
         log->add_subcommand("info", "Show a log's kind, version, date, time range and records");
     info->add_option("FILE", infoPath, "The log")->required();
-    info->callback([] { Info(infoPath); });
+    info->callback([] { PrintLogSummary(infoPath.c_str(), true); });
 
     static DumpArgs dump;
     auto* d = log->add_subcommand("dump", "Print a log's header and records as JSON lines");

@@ -82,25 +82,6 @@ void RequireWritable(const CString& target, bool overwrite) {
 }
 
 // What was written, in the words of log info.
-void PrintWritten(const CString& path) {
-    logstore::LogSummary s;
-    CString error;
-    if (!logstore::SummarizeLog(path, s, &error))
-        Fail(std::string(path.GetString()) + ": " + error.GetString());
-    const auto& h = s.header;
-    std::printf("file:        %s (%llu bytes)\n", path.GetString(),
-                static_cast<unsigned long long>(s.fileSize));
-    std::printf("kind:        %s\n", logstore::LogKindName(h.kind));
-    std::printf("version:     %u%s\n", h.version, h.version >= 600 ? " (merged)" : "");
-    std::printf("date:        %04u-%02u-%02u\n", h.year, h.month, h.day);
-    if (s.hasRecords)
-        std::printf("time range:  %s - %s\n", s.first.toString().GetString(),
-                    s.last.toString().GetString());
-    else
-        std::printf("time range:  none\n");
-    std::printf("records:     %llu\n", static_cast<unsigned long long>(s.records));
-}
-
 void Merge(const MergeArgs& a) {
     int kind = CCombineFileDialog::KIND_LTE;
     if (a.kind == "autotest")
@@ -148,9 +129,9 @@ void Merge(const MergeArgs& a) {
     dialog.DoModal();
     if (!refusal.empty()) Fail(refusal);
     const int result = dialog.GetMergeResult();
-    if (result == MERGE_OK) return PrintWritten(target);
+    if (result == MERGE_OK) return PrintLogSummary(target, false);
     if (result == MERGE_TOO_OLD) {
-        PrintWritten(target);
+        PrintLogSummary(target, false);
         Fail("logs of version 130 or below were left out");
     }
     if (!platform::PathIsDirectory(platform::PathDirectory(target)))
@@ -204,7 +185,7 @@ void Cut(const CutArgs& a) {
         }
     });
     if (dialog.DoModal() != IDOK) Fail(refusal.empty() ? "nothing cut" : refusal);
-    PrintWritten(dialog.GetTargetPath());
+    PrintLogSummary(dialog.GetTargetPath(), false);
 }
 
 }  // namespace

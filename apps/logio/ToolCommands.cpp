@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Commands.h"
-#include "host/logstore/LogSummary.h"
 #include "logio/host/DataStore.h"
 #include "logio/res/LogioResources.h"
 #include "logio/res/ToolResources.h"

@@ -1,5 +1,10 @@
 #include "logio/res/ParamTreeIcons.h"
 
+#include <vector>
+
+#include "logio/res/LogioResources.h"
+#include "logio/res/ToolResources.h"
+
 namespace {
 
 // k black, b blue, l light blue, g green, y yellow, o orange, w white, r red.
@@ -74,3 +79,23 @@ bool ParamTreeIconPixels(int index, uint32_t (&pixels)[kParamTreeIconSize * kPar
             pixels[y * kParamTreeIconSize + x] = ParamTreeIconColour(kIcons[index][y][x]);
     return true;
 }
+
+namespace {
+
+// Bitmap 9000: the six images side by side.
+[[maybe_unused]] const bool g_added = [] {
+    constexpr int kWidth = kParamTreeIconCount * kParamTreeIconSize;
+    std::vector<uint32_t> strip(static_cast<size_t>(kWidth) * kParamTreeIconSize);
+    uint32_t pixels[kParamTreeIconSize * kParamTreeIconSize];
+    for (int i = 0; i < kParamTreeIconCount; ++i) {
+        ParamTreeIconPixels(i, pixels);
+        for (int y = 0; y < kParamTreeIconSize; ++y)
+            for (int x = 0; x < kParamTreeIconSize; ++x)
+                strip[static_cast<size_t>(y) * kWidth + i * kParamTreeIconSize + x] =
+                    pixels[y * kParamTreeIconSize + x];
+    }
+    LogioResources().AddBitmap(IDB_ICON_STRIP, kWidth, kParamTreeIconSize, std::move(strip));
+    return true;
+}();
+
+}  // namespace

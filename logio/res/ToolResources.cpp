@@ -11,9 +11,6 @@ constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr DWORD kReadOnlyEdit = ES_AUTOHSCROLL | ES_READONLY | WS_BORDER;
 constexpr DWORD kList =
     LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL;
-// Images in the icon strip.
-constexpr int kStripImages = 8, kImageSize = 16;
-
 DialogTemplate CombineFileTemplate() {
     return {IDD_COMBINE_FILE,
             "合并日志文件",
@@ -72,9 +69,6 @@ DialogTemplate LogPartitionTemplate() {
     CResourceModule& module = LogioResources();
     module.AddDialog(CombineFileTemplate());
     module.AddDialog(LogPartitionTemplate());
-    int width = 0, height = 0;
-    if (!module.FindBitmap(IDB_ICON_STRIP, width, height))
-        module.AddBitmap(IDB_ICON_STRIP, kStripImages * kImageSize, kImageSize);
     return true;
 }();
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "logio/exchange/ParamTree.h"
 #include "logio/res/ExchangeResources.h"
 #include "logio/res/LogioResources.h"
 #include "logio/res/ParamTreeIcons.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/testing/ScriptedUi.h"
 #include "testsupport/Environment.h"
@@ -172,4 +175,15 @@ TEST(ParamTreeIcons, SixDistinctImagesOfThePalette) {
     uint32_t pixels[kParamTreeIconSize * kParamTreeIconSize];
     EXPECT_FALSE(ParamTreeIconPixels(kParamTreeIconCount, pixels));
     EXPECT_EQ(ParamTreeIconRow(0, kParamTreeIconSize), nullptr);
+
+    // The trees' image list holds these very pixels, from bitmap 9000.
+    CLogioResourceGuard resources;
+    CImageList list;
+    CreateParamTreeImages(list);
+    ASSERT_EQ(list.GetImageCount(), kParamTreeIconCount);
+    for (int i = 0; i < kParamTreeIconCount; ++i) {
+        const uint32_t* shown = list.GetImagePixels(i);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(std::equal(images[i].begin(), images[i].end(), shown)) << i;
+    }
 }

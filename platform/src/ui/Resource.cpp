@@ -9,7 +9,12 @@ void CResourceModule::AddDialog(DialogTemplate dialog) {
 
 void CResourceModule::AddString(UINT id, CString text) { m_strings[id] = std::move(text); }
 
-void CResourceModule::AddBitmap(UINT id, int width, int height) { m_bitmaps[id] = {width, height}; }
+void CResourceModule::AddBitmap(UINT id, int width, int height, std::vector<uint32_t> pixels) {
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    m_bitmaps[id] = {width, height, std::move(pixels)};
+}
 
 const DialogTemplate* CResourceModule::FindDialog(UINT id) const {
     auto it = m_dialogs.find(id);
@@ -22,11 +27,16 @@ const CString* CResourceModule::FindString(UINT id) const {
 }
 
 bool CResourceModule::FindBitmap(UINT id, int& width, int& height) const {
-    auto it = m_bitmaps.find(id);
-    if (it == m_bitmaps.end()) return false;
-    width = it->second.first;
-    height = it->second.second;
+    const ResourceBitmap* bitmap = FindBitmap(id);
+    if (!bitmap) return false;
+    width = bitmap->width;
+    height = bitmap->height;
     return true;
+}
+
+const ResourceBitmap* CResourceModule::FindBitmap(UINT id) const {
+    auto it = m_bitmaps.find(id);
+    return it == m_bitmaps.end() ? nullptr : &it->second;
 }
 
 namespace {

@@ -81,6 +81,28 @@ TEST(ResourceGuardTest, StringsAndBitmapsComeFromTheCurrentModule) {
     CResourceHandle guard(&logio);
     ASSERT_TRUE(images.Create(9000, 16, 1, RGB(255, 255, 255)));
     EXPECT_EQ(images.GetImageCount(), 6);
+    EXPECT_EQ(images.GetImagePixels(6), nullptr);
+
+    // Images are cut from the strip's pixels; the mask colour turns transparent.
+    std::vector<uint32_t> strip(32 * 2, 0xFFFFFFFF);
+    strip[16] = 0xFF102030;       // image 1, top left
+    strip[32 + 31] = 0xFF0000FF;  // image 1, bottom right
+    logio.AddBitmap(9006, 32, 2, strip);
+    CImageList masked;
+    ASSERT_TRUE(masked.Create(9006, 16, 1, RGB(255, 255, 255)));
+    ASSERT_EQ(masked.GetImageCount(), 2);
+    EXPECT_EQ(masked.ImageHeight(), 2);
+    const uint32_t* second = masked.GetImagePixels(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second[0], 0xFF102030u);
+    EXPECT_EQ(second[1], 0u);
+    EXPECT_EQ(second[31], 0xFF0000FFu);
+    // Added to a list of taller images, the missing rows stay transparent.
+    CImageList tall;
+    ASSERT_TRUE(tall.Create(16, 4, ILC_COLOR32 | ILC_MASK, 0, 1));
+    EXPECT_EQ(tall.Add(9006), 0);
+    EXPECT_EQ(tall.GetImagePixels(1)[16], 0xFFFFFFFFu);
+    EXPECT_EQ(tall.GetImagePixels(1)[2 * 16], 0u);
     ScriptedUi ui;
     ui.ExpectMessage("导入操作出现错误，请重试或重启系统！").Icon(MB_ICONERROR);
     AfxMessageBox(61, MB_ICONERROR);

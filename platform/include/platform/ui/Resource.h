@@ -1,10 +1,11 @@
-// Resources as data: dialog templates, strings and bitmap sizes, owned by the
+// Resources as data: dialog templates, strings and bitmaps, owned by the
 // module that defines them. Dialogs find their template in the current
 // resource module; a guard (CResourceHandle) makes a module current for a
 // scope, so a dialog created without it fails instead of finding another
 // module's template.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -27,6 +28,13 @@ struct DialogTemplate {
     std::vector<DialogControlTemplate> controls;  // in tab order
 };
 
+// A bitmap: width by height pixels, row by row, as 0xAARRGGBB (alpha 0 is
+// transparent).
+struct ResourceBitmap {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
 class CResourceModule {
 public:
     explicit CResourceModule(CString name) : m_name(std::move(name)) {}
@@ -34,17 +42,19 @@ public:
 
     void AddDialog(DialogTemplate dialog);
     void AddString(UINT id, CString text);
-    void AddBitmap(UINT id, int width, int height);
+    // Pixels short of width * height are transparent; extra ones are dropped.
+    void AddBitmap(UINT id, int width, int height, std::vector<uint32_t> pixels = {});
 
     const DialogTemplate* FindDialog(UINT id) const;
     const CString* FindString(UINT id) const;
     bool FindBitmap(UINT id, int& width, int& height) const;
+    const ResourceBitmap* FindBitmap(UINT id) const;
 
 private:
     CString m_name;
     std::map<UINT, DialogTemplate> m_dialogs;
     std::map<UINT, CString> m_strings;
-    std::map<UINT, std::pair<int, int>> m_bitmaps;
+    std::map<UINT, ResourceBitmap> m_bitmaps;
 };
 
 using HINSTANCE = CResourceModule*;

@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <string>
 
-#include "logio/exchange/ImportConfig.h"
+#include "host/model/ImportConfigFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     CProjectTxtFile record;
-    if (!ParseImportConfig(text, record)) return 0;
+    if (!hostmodel::ParseImportConfig(text, record)) return 0;
     CProjectTxtFile again;
-    if (!ParseImportConfig(FormatImportConfig(record).str(), again)) __builtin_trap();
+    if (!hostmodel::ParseImportConfig(hostmodel::FormatImportConfig(record).str(), again))
+        __builtin_trap();
     if (again.GetTxtName() != record.GetTxtName() || again.GetSeparate() != record.GetSeparate() ||
         again.GetDataFormat() != record.GetDataFormat() ||
         again.GetHeadLineIsIgnore() != record.GetHeadLineIsIgnore() ||

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "Commands.h"
-#include "logio/exchange/ImportConfig.h"
 #include "logio/exchange/TextImportWizPage2.h"
 #include "logio/exchange/TextImportWizPage3.h"
 #include "logio/exchange/TimeText.h"
 #include "logio/facade/IOManager.h"
 #include "logio/host/DTTime.h"
+#include "logio/host/Factory.h"
 #include "logio/host/Project.h"
+#include "logio/host/ProjectRecords.h"
 #include "logio/host/StreamManager.h"
 #include "logio/res/ExchangeResources.h"
 #include "platform/FileOpen.h"
@@ -159,7 +160,7 @@ void ImportText(const TextArgs& a) {
         if (platform::PathExtension(config).IsEmpty())
             Fail("--config must name a configuration file with its extension (.imcf)");
         CProjectTxtFile record;
-        if (!LoadImportConfig(config, record, &error))
+        if (!CFactory::Instance()->CreateDBMapper()->LoadTxtConfig(config, record, &error))
             Fail(std::string(config.GetString()) + ": " + error.GetString());
     }
 

@@ -1,9 +1,10 @@
 #include "logio/exchange/TextImportWizPage1.h"
 
-#include "logio/exchange/ImportConfig.h"
 #include "logio/exchange/TextImportWizPage2.h"
 #include "logio/exchange/TextImportWizPage3.h"
 #include "logio/facade/Message.h"
+#include "logio/host/Factory.h"
+#include "logio/host/ProjectRecords.h"
 #include "logio/res/ExchangeResources.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/FileDialog.h"
@@ -87,7 +88,8 @@ BOOL CTextImportWizPage1::OnWizardFinish() {
     if (selected <= 0 || !m_page2 || !m_page3) return FALSE;
     CProjectTxtFile record;
     record.SetTxtPath(m_path);
-    if (!LoadImportConfig(m_configList.GetLBText(selected), record)) return FALSE;
+    IDBMapper* mapper = CFactory::Instance()->CreateDBMapper();
+    if (!mapper->LoadTxtConfig(m_configList.GetLBText(selected), record, nullptr)) return FALSE;
     const size_t titles = record.GetColumnTitle().size();
     if (titles > 0 && record.GetColumnMapIE().size() > titles) {
         LogioMessageBox("配置文件与文本文件不匹配，请检查您的配置文件！",

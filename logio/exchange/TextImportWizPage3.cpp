@@ -1,14 +1,15 @@
 #include "logio/exchange/TextImportWizPage3.h"
 
-#include "logio/exchange/ImportConfig.h"
 #include "logio/exchange/ParamDialog.h"
 #include "logio/exchange/ParamTree.h"
 #include "logio/exchange/TextImportWizPage1.h"
 #include "logio/exchange/TextImportWizPage2.h"
 #include "logio/exchange/TextPreview.h"
 #include "logio/facade/Message.h"
+#include "logio/host/Factory.h"
 #include "logio/host/IENumbers.h"
 #include "logio/host/Project.h"
+#include "logio/host/ProjectRecords.h"
 #include "logio/res/ExchangeResources.h"
 #include "platform/Path.h"
 #include "platform/ui/FileDialog.h"
@@ -163,7 +164,9 @@ void CTextImportWizPage3::OnSaveConfig() {
     record.SetSeparate(m_page2->GetSeparator());
     record.SetDataFormat(m_page2->GetDateFormat());
     record.SetHeadLineIsIgnore(m_page2->GetHeadLine() != 0);
-    LogioMessageBox(SaveImportConfig(path, record) ? "配置文件保存成功！" : "配置文件保存失败！");
+    IDBMapper* mapper = CFactory::Instance()->CreateDBMapper();
+    LogioMessageBox(mapper->SaveTxtConfig(path, record) ? "配置文件保存成功！"
+                                                        : "配置文件保存失败！");
 }
 
 BOOL CTextImportWizPage3::OnWizardFinish() {

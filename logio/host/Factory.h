@@ -7,6 +7,8 @@
 
 #include "platform/CString.h"
 
+class CProjectTxtFile;
+
 // Data access for importers and exporters, over the open project's database.
 class IDBMapper {
 public:
@@ -18,6 +20,13 @@ public:
     virtual bool GetSitePosition(unsigned int cellKey, double& longitude, double& latitude) = 0;
     // Records (or moves) the site of a cell; false when no project is open.
     virtual bool SetSitePosition(unsigned int cellKey, double longitude, double latitude) = 0;
+    // Saves the name, separator, date format, title-line flag and column map
+    // of a text import configuration; false when the file cannot be written.
+    virtual bool SaveTxtConfig(const CString& path, const CProjectTxtFile& record) = 0;
+    // Loads a saved configuration into the record, then its column titles
+    // from the record's text file (GetTxtPath); false, with error set when
+    // given, when the file is no configuration.
+    virtual bool LoadTxtConfig(const CString& path, CProjectTxtFile& record, CString* error) = 0;
 };
 
 class IDecoder;

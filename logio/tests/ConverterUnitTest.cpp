@@ -53,8 +53,11 @@ TEST_F(WriterFixture, CodesDecideWhatIsWritten) {
         int code, value;
         bool written;
         int expected;
-    } cases[] = {{kCodeAbsent, 7, false, 0}, {kCodeInvalid, 7, true, kNoValue},
-                 {kNoValue, kNoValue, true, kNoValue}, {12, 12, true, 12}, {0, 0, true, 0}};
+    } cases[] = {{kCodeAbsent, 7, false, 0},
+                 {kCodeInvalid, 7, true, kNoValue},
+                 {kNoValue, kNoValue, true, kNoValue},
+                 {12, 12, true, 12},
+                 {0, 0, true, 0}};
     for (const Case& c : cases) {
         CMemDataRow r;
         writer.SetRow(&r);
@@ -119,8 +122,8 @@ TEST_F(WriterFixture, SelectionIsByNumberFromTheSystemTableAndFilterNumberStands
     EXPECT_TRUE(writer.IsSelectedName("L3"));
     EXPECT_FALSE(writer.IsSelectedName("Event"));
 
-    writer.WriteCodedIfSelected(9, 9, kShortIE);               // not selected
-    writer.WriteCodedIfSelected(9, 9, kShortIE, kIEUARFCN);    // selected through 147
+    writer.WriteCodedIfSelected(9, 9, kShortIE);             // not selected
+    writer.WriteCodedIfSelected(9, 9, kShortIE, kIEUARFCN);  // selected through 147
     writer.WriteFloatCodedIfSelected(1.f, 1.f, kFloatIE, kIEUARFCN);
     writer.WriteCodedIfSelected(4, 4, kIEUARFCN);
     EXPECT_EQ(row.GetIECount(), 3);
@@ -219,6 +222,12 @@ public:
     }
     bool SetSitePosition(unsigned int key, double lon, double lat) override {
         return m_inner->SetSitePosition(key, lon, lat);
+    }
+    bool SaveTxtConfig(const CString& path, const CProjectTxtFile& record) override {
+        return m_inner->SaveTxtConfig(path, record);
+    }
+    bool LoadTxtConfig(const CString& path, CProjectTxtFile& record, CString* error) override {
+        return m_inner->LoadTxtConfig(path, record, error);
     }
     std::vector<unsigned int> keys;
 

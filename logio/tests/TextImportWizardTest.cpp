@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "logio/exchange/ImportConfig.h"
 #include "logio/exchange/TextImportWizPage2.h"
 #include "logio/facade/IOManager.h"
+#include "logio/host/Factory.h"
 #include "logio/host/Project.h"
+#include "logio/host/ProjectRecords.h"
 #include "logio/host/StreamManager.h"
 #include "logio/res/ExchangeResources.h"
 #include "platform/ui/ListCtrl.h"
@@ -166,7 +167,8 @@ TEST_F(TextWizardTest, SavedConfigurationFinishesOnTheFirstStep) {
 
     CProjectTxtFile loaded;
     loaded.SetTxtPath(m_file.c_str());
-    ASSERT_TRUE(LoadImportConfig(config.c_str(), loaded));
+    IDBMapper* mapper = CFactory::Instance()->CreateDBMapper();
+    ASSERT_TRUE(mapper->LoadTxtConfig(config.c_str(), loaded, nullptr));
     EXPECT_EQ(loaded.GetTxtName(), "Scanner 1");
     EXPECT_EQ(loaded.GetSeparate(), ",");
     EXPECT_EQ(loaded.GetColumnTitle().size(), 4u);
@@ -196,7 +198,7 @@ TEST_F(TextWizardTest, SavedConfigurationFinishesOnTheFirstStep) {
     wide.SetColumnMapIE(
         {{0, "RecordTime"}, {1, "RxLev"}, {2, "Latitude"}, {10, "Longitude"}, {11, "PCI"}});
     const std::string widePath = m_dir.Path("wide.imcf");
-    ASSERT_TRUE(SaveImportConfig(widePath.c_str(), wide));
+    ASSERT_TRUE(mapper->SaveTxtConfig(widePath.c_str(), wide));
     const std::string other = m_dir.Path("other.txt");
     testsupport::WriteFile(other, "1,2,3,4\n");
     ui.ExpectSheet(kWizard).Click(IDC_TEXT_BROWSE).Click(IDC_TEXT_CONFIG_BUTTON).Finish().Cancel();
@@ -204,41 +206,6 @@ TEST_F(TextWizardTest, SavedConfigurationFinishesOnTheFirstStep) {
     ui.ExpectFileDialog().Answer(widePath.c_str());
     ui.ExpectMessage("配置文件与文本文件不匹配，请检查您的配置文件！").Icon(MB_ICONEXCLAMATION);
     EXPECT_EQ(m_io.ImportTxt(), 0);
-}
-
-TEST(ImportConfigFile, RoundTripAndRefusals) {
-    CProjectTxtFile record;
-    record.SetTxtName("名字 = x\\y");
-    record.SetSeparate("\t");
-    record.SetDataFormat("epoch-ms");
-    record.SetHeadLineIsIgnore(false);
-    record.SetColumnMapIE({{0, "RecordTime"}, {7, "RxLev"}});
-    CProjectTxtFile back;
-    ASSERT_TRUE(ParseImportConfig(FormatImportConfig(record).str(), back));
-    EXPECT_EQ(back.GetTxtName(), record.GetTxtName());
-    EXPECT_EQ(back.GetSeparate(), "\t");
-    EXPECT_EQ(back.GetDataFormat(), "epoch-ms");
-    EXPECT_FALSE(back.GetHeadLineIsIgnore());
-    EXPECT_EQ(back.GetColumnMapIE(), record.GetColumnMapIE());
-
-    const char* bad[] = {
-        "",
-        "<xml/>",
-        "logio-imcf 1\nname=a\nseparator=,\ndateformat=x\n",  // headline missing
-        "logio-imcf 1\nname=a\nseparator=,\ndateformat=x\nheadline=2\n",
-        "logio-imcf 1\nname=a\nseparator=\\q\ndateformat=x\nheadline=1\n",
-        "logio-imcf 1\nname=a\nseparator=\\x4\ndateformat=x\nheadline=1\n",
-        "logio-imcf 1\nname=a\nseparator=,\ndateformat=x\nheadline=1\ncolumn.-1=RxLev\n",
-        "logio-imcf 1\nname=a\nseparator=,\ndateformat=x\nheadline=1\ncolumn.99999999=RxLev\n",
-        "logio-imcf 1\nname=a\nseparator=,\ndateformat=x\nheadline=1\ncolumn.1=A\ncolumn.1=B\n",
-        "logio-imcf 1\nname=a\nseparator=,\ndateformat=x\nheadline=1\ncolour=red\n",
-    };
-    for (const char* text : bad) {
-        CProjectTxtFile r;
-        CString error;
-        EXPECT_FALSE(ParseImportConfig(text, r, &error)) << text;
-        EXPECT_FALSE(error.IsEmpty());
-    }
 }
 
 TEST_F(TextWizardTest, OpenTxtReimportsOrAsksWhenTheFileChanged) {

@@ -5,6 +5,7 @@
 #include "logio/host/Decode.h"
 #include "logio/host/HostDefs.h"
 #include "logio/host/Project.h"
+#include "host/model/ImportConfigFile.h"
 
 namespace {
 
@@ -58,6 +59,14 @@ public:
         const bool done = sqlite3_step(st) == SQLITE_DONE;
         sqlite3_finalize(st);
         return done;
+    }
+
+    bool SaveTxtConfig(const CString& path, const CProjectTxtFile& record) override {
+        return hostmodel::SaveImportConfig(path, record);
+    }
+
+    bool LoadTxtConfig(const CString& path, CProjectTxtFile& record, CString* error) override {
+        return hostmodel::LoadImportConfig(path, record, error);
     }
 };
 

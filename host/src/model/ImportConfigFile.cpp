@@ -1,9 +1,9 @@
-#include "logio/exchange/ImportConfig.h"
+#include "host/model/ImportConfigFile.h"
 
 #include <cstdio>
+#include <string_view>
 #include <unistd.h>
 
-#include "logio/exchange/TextImporter.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -80,6 +80,8 @@ bool Fail(CString* error, int line, const char* what) {
 }
 
 }  // namespace
+
+namespace hostmodel {
 
 CString FormatImportConfig(const CProjectTxtFile& record) {
     CString text = CString(kMagic) + "\n";
@@ -172,11 +174,22 @@ std::map<int, CString> ReadColumnTitles(const CString& textPath, const CString& 
     std::map<int, CString> titles;
     platform::CTextFileReader file;
     CString line;
-    if (!file.Open(textPath) || !file.ReadLine(line)) return titles;
-    std::vector<std::string_view> fields;
-    const CString sep = CTextImporter::EffectiveSeparator(separator);
-    CTextImporter::SplitLine(line.str(), sep.str(), fields, true);
-    for (size_t i = 0; i < fields.size(); ++i) titles[static_cast<int>(i)] = CString(fields[i]);
+    if (!file.Open(textPath) || !file.ReadLine(line) || separator.IsEmpty()) return titles;
+    const std::string_view sep = separator.str();
+    std::string_view text = line.str();
+    // A separator that ends the line opens no further column.
+    if (text.size() > sep.size() && text.substr(text.size() - sep.size()) == sep)
+        text.remove_suffix(sep.size());
+    size_t start = 0;
+    for (int column = 0;; ++column) {
+        const size_t at = text.find(sep, start);
+        CString title(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        title.Trim();
+        titles[column] = title;
+        if (at == std::string_view::npos) break;
+        start = at + sep.size();
+    }
     return titles;
 }
 
@@ -190,3 +203,5 @@ bool LoadImportConfig(const CString& path, CProjectTxtFile& record, CString* err
     record.SetColumnTitle(ReadColumnTitles(record.GetTxtPath(), record.GetSeparate()));
     return true;
 }
+
+}  // namespace hostmodel

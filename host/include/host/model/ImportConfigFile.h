@@ -1,5 +1,6 @@
 // Saved text import configurations (.imcf): the name, separator, date format,
-// title-line flag and column map of a CProjectTxtFile.
+// title-line flag and column map of a CProjectTxtFile, as the database
+// mapper (IDBMapper::SaveTxtConfig, LoadTxtConfig) writes and reads them.
 //
 // The file is UTF-8 text, one "key=value" per line:
 //   logio-imcf 1              first line: the format and its version
@@ -13,19 +14,25 @@
 #pragma once
 
 #include <map>
+#include <string>
 
 #include "logio/host/ProjectRecords.h"
 #include "platform/CString.h"
+
+namespace hostmodel {
 
 // Writes the five fields of the record through a temporary file; false when
 // the file cannot be written (nothing is left half-written).
 bool SaveImportConfig(const CString& path, const CProjectTxtFile& record);
 // Reads a configuration into the record and fills its column titles from the
-// first line of the record's text file (GetTxtPath) split at the loaded
-// separator; false, with error set, when the configuration cannot be read.
+// first line of the record's text file (GetTxtPath); false, with error set,
+// when the configuration cannot be read.
 bool LoadImportConfig(const CString& path, CProjectTxtFile& record, CString* error = nullptr);
 // The configuration of a text; false, with error set, when it is not one.
 bool ParseImportConfig(const std::string& text, CProjectTxtFile& record, CString* error = nullptr);
 CString FormatImportConfig(const CProjectTxtFile& record);
-// The column titles of a text file: its first line split at the separator.
+// The column titles of a text file: its first line split at the separator,
+// each title trimmed.
 std::map<int, CString> ReadColumnTitles(const CString& textPath, const CString& separator);
+
+}  // namespace hostmodel

@@ -6,17 +6,6 @@ CMemDataRow* GsmUnit::ConvertGsmRecord(CTestdataBase*, CTestdataBase*, ImportStr
     return nullptr;  // GSM rows come with the GSM conversion
 }
 
-bool MeasurementBlockUnit::ConvertMeasurementBlocks(CTestdataBase*, CTestdataBase*, CMemDataRow* row,
-                                 ImportStreamState* stream, int filterMode) {
-    m_writer.SetContext(stream, filterMode, row);  // block IEs come with the TD-SCDMA blocks
-    return false;
-}
-
-void ParameterBlockUnit::Write(CTestdataBase*, CTestdataBase*, CMemDataRow* row,
-                               ImportStreamState* stream, int filterMode) {
-    m_writer.SetContext(stream, filterMode, row);  // block IEs come with the TD-SCDMA blocks
-}
-
 CMemDataRow* LteUeUnit::ConvertLteUeRecord(CTestdataBase*, CTestdataBase*, ImportStreamState* stream,
                                 int filterMode) {
     m_writer.SetContext(stream, filterMode, nullptr);

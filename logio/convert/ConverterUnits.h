@@ -18,8 +18,7 @@ public:
 };
 
 // TD-SCDMA measurement blocks of a test record (serving cell extras,
-// measurement reports, cell lists). Their IEs come with the TD-SCDMA block
-// conversion; until then the unit writes nothing.
+// measurement reports, cell lists), handler by handler in a fixed order.
 class MeasurementBlockUnit : public ConverterUnit {
 public:
     // True when a handler wrote something.
@@ -27,11 +26,11 @@ public:
                ImportStreamState* stream, int filterMode);
 };
 
-// TD-SCDMA parameter blocks of a test record. Their IEs come with the
-// TD-SCDMA block conversion; until then the unit writes nothing.
+// TD-SCDMA parameter blocks of a test record (HSPA parameters and their
+// per-subframe lists).
 class ParameterBlockUnit : public ConverterUnit {
 public:
-    void Write(CTestdataBase* record, CTestdataBase* cumulative, CMemDataRow* row,
+    void ConvertParameterBlocks(CTestdataBase* record, CTestdataBase* cumulative, CMemDataRow* row,
                ImportStreamState* stream, int filterMode);
 };
 

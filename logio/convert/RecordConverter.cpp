@@ -175,13 +175,16 @@ CMemDataRow* RecordConverter::ConvertTestRecord(CTestdataBase* record, CTestdata
                                       record->m_pServiceState->n26770, kIETestServiceType);
     WriteMessageIEs(*record, *stream);
 
-    // 6. serving-cell blocks of the cumulative record and the record's inline
-    // blocks: their IEs come with the TD-SCDMA block conversion.
+    // 6. serving-cell blocks of the cumulative record and the record's inline blocks
+    WriteTdBlocks(*record, cumulative, *stream, filterMode);
 
-    // 7. derived IEs, then the lists (with the TD-SCDMA list conversion) and the units
+    // 7. derived IEs, then the converter's lists and the units
     DeriveIEs(record, cumulative, stream, row);
+    m_writer.SetContext(stream, filterMode, row);
+    WriteTransportChannels(*record, *stream);
+    WriteAllocationList(*record, *stream);
     m_measurementBlocks.ConvertMeasurementBlocks(record, cumulative, row, stream, filterMode);
-    m_parameterBlocks.Write(record, cumulative, row, stream, filterMode);
+    m_parameterBlocks.ConvertParameterBlocks(record, cumulative, row, stream, filterMode);
 
     // 8. segment boundary completion
     for (int ie : before) {
@@ -212,11 +215,6 @@ CMemDataRow* RecordConverter::ConvertTestRecordAndDerive(CTestdataBase* record,
     return row;
 }
 
-CMemDataRow* RecordConverter::ConvertDoubleProtocolRecord(CTestdataBase*, ImportStreamState*,
-                                                          int) {
-    return nullptr;  // rows come with the TD-SCDMA list conversion
-}
-
 CMemDataRow* RecordConverter::ConvertScannerRecord(CTestdataBase*, ImportStreamState*, int) {
     return nullptr;  // rows come with the scanner conversion
 }
@@ -234,34 +232,6 @@ CMemDataRow* RecordConverter::ConvertGenericRecord(CTestdataBase* record,
     return row;
 }
 
-CMemDataRow* RecordConverter::ConvertBlockRecord(CTestdataBase*, ImportStreamState*, int) {
-    return nullptr;  // rows come with the TD-SCDMA list conversion
-}
-
-// The TD-SCDMA list writers and blankers come with the TD-SCDMA list conversion.
-void RecordConverter::WriteNeighbourList(int, const NCell_st*, CMemDataRow*, ImportStreamState*,
-                                         int) {}
-void RecordConverter::BlankNeighbour(int, CMemDataRow*, ImportStreamState*, int) {}
-void RecordConverter::WriteTimeslotConfig(const CIE_TD_Code_List*, CMemDataRow*,
-                                          ImportStreamState*, int) {}
-void RecordConverter::BlankTimeslotConfig(int, CMemDataRow*, ImportStreamState*) {}
-void RecordConverter::BlankCodeEntry(int, CMemDataRow*, ImportStreamState*) {}
-void RecordConverter::BlankTransportChannel(int, CMemDataRow*, ImportStreamState*) {}
-void RecordConverter::BlankMeasurementResultEntry(int, CMemDataRow*, ImportStreamState*) {}
-void RecordConverter::BlankShortResultEntry(int, CMemDataRow*, ImportStreamState*) {}
-void RecordConverter::BlankChannelGroupEntry(int, CMemDataRow*, ImportStreamState*) {}
-void RecordConverter::BlankConfigListEntry(int, CMemDataRow*, ImportStreamState*) {}
-void RecordConverter::BlankConfigShortEntry(int, CMemDataRow*, ImportStreamState*) {}
-void RecordConverter::BlankConfigLongEntry(int, CMemDataRow*, ImportStreamState*) {}
-void RecordConverter::WriteDoubleProtocolKind01(CMemDataRow*, CTestdataBase*, ImportStreamState*,
-                                                int) {}
-void RecordConverter::WriteDoubleProtocolKind2(CMemDataRow*, CTestdataBase*, ImportStreamState*,
-                                               int) {}
-void RecordConverter::WriteDoubleProtocolKind3(CMemDataRow*, CTestdataBase*, ImportStreamState*,
-                                               int) {}
-void RecordConverter::BlankDoubleProtocolKind01(CMemDataRow*, ImportStreamState*, int) {}
-void RecordConverter::BlankDoubleProtocolKind2(CMemDataRow*, ImportStreamState*, int) {}
-void RecordConverter::BlankDoubleProtocolKind3(CMemDataRow*, ImportStreamState*, int) {}
 // The scanner parts come with the scanner conversion.
 void RecordConverter::WriteScannerMeasurements(CMemDataRow*, CTestdataBase*, ImportStreamState*,
                                                int) {}

@@ -11,6 +11,13 @@
 
 class CTestdataBase;
 class CIE_TD_Code_List;
+class CIE_SCell_Para;
+class CIE_SCell_Meas;
+class CIE_NCell_Meas;
+class CIE_Channel_Para;
+class CIE_Meas_Res;
+class CIE_Layer12_Config_Para;
+class CIE_Record_Block;
 class IDecoder;
 struct NCell_st;
 struct ImportStreamState;
@@ -38,7 +45,7 @@ public:
 
     virtual CMemDataRow* ConvertTestRecord(CTestdataBase* record, CTestdataBase* cumulative,
                                            ImportStreamState* stream, int filterMode);
-    // Double-protocol rows come with the TD-SCDMA list conversion: no row yet.
+    // Rows of "DOUBLEPROTOCOL" streams: the short header and the protocol block.
     virtual CMemDataRow* ConvertDoubleProtocolRecord(CTestdataBase* record,
                                                      ImportStreamState* stream, int filterMode);
     // Scanner rows come with the scanner conversion: no row yet.
@@ -47,12 +54,13 @@ public:
     // The standard header only, then AfterGenericRow.
     virtual CMemDataRow* ConvertGenericRecord(CTestdataBase* record, CTestdataBase* cumulative,
                                               ImportStreamState* stream, int filterMode);
-    // Record-block rows come with the TD-SCDMA list conversion: no row yet.
+    // Rows of record-block records: the short header and the block's statistics.
     virtual CMemDataRow* ConvertBlockRecord(CTestdataBase* record, ImportStreamState* stream,
                                             int filterMode);
 
-    // TD-SCDMA lists and their blanking: they come with the TD-SCDMA list
-    // conversion and write nothing yet.
+    // TD-SCDMA lists, and the blanking of IE groups no longer reported: each
+    // Blank operation writes the empty value into the IEs of its group that
+    // the stream already has.
     virtual void WriteNeighbourList(int cellCount, const NCell_st* cells, CMemDataRow* row,
                                     ImportStreamState* stream, int filterMode);
     virtual void BlankNeighbour(int index, CMemDataRow* row, ImportStreamState* stream,
@@ -114,6 +122,15 @@ public:
 
     GsmUnit& Gsm() { return m_gsm; }
 
+    // A row for cell k (from 1) of a row that carries several cells: the
+    // stream's sync, the source's time, message ID, fix and network mode, and
+    // the cell's values under the base number of each per-cell group.
+    CMemDataRow* ExtractCellRow(const CMemDataRow& source, int cellIndex,
+                                ImportStreamState* stream, int filterMode);
+    // The same for rows of the measurement-block cell list (its two groups).
+    CMemDataRow* ExtractMeasurementCellRow(const CMemDataRow& source, int cellIndex,
+                                           ImportStreamState* stream, int filterMode);
+
 protected:
     // The standard header of a test record's row. sentinelFix: x or y equal
     // to -1 is the only missing fix; siteNeedsSelection: 2387 also needs to
@@ -137,8 +154,25 @@ protected:
                    CMemDataRow* row);
     // The transport channels with a CRC, learned from the record's RRC message.
     void LearnCrcChannels(const CTestdataBase& record, ImportStreamState& stream);
+    // The serving-cell blocks of the cumulative record and the record's own
+    // small blocks and code list, into the writer's row.
+    void WriteTdBlocks(const CTestdataBase& record, const CTestdataBase* cumulative,
+                       ImportStreamState& stream, int filterMode);
+    // The record's transport-channel lists and its allocation list.
+    void WriteTransportChannels(const CTestdataBase& record, ImportStreamState& stream);
+    void WriteAllocationList(const CTestdataBase& record, ImportStreamState& stream);
 
 private:
+    void WriteServingCellPara(const CIE_SCell_Para& b);
+    void WriteServingCellMeas(const CIE_SCell_Meas& b, const CIE_NCell_Meas* neighbours,
+                              ImportStreamState& stream, int filterMode);
+    void WriteChannelPara(const CIE_Channel_Para& b, ImportStreamState& stream);
+    void WriteMeasResult(const CIE_Meas_Res& b, ImportStreamState& stream);
+    void WriteLayer12Config(const CIE_Layer12_Config_Para& b, ImportStreamState& stream);
+    void WriteRecordBlockRange(const CIE_Record_Block& b, int first, int last);
+    CMemDataRow* ExtractRow(const CMemDataRow& source, int cellIndex, ImportStreamState* stream,
+                            int filterMode, const int* families, int familyCount);
+
     void SetTimeSpan(CMemDataRow* row, double seconds, ImportStreamState& stream);
     void WriteCoordinates(double longitude, double latitude, bool sentinelFix,
                           ImportStreamState& stream);

@@ -6,6 +6,7 @@
 #include "logio/host/HostDefs.h"
 #include "logio/host/Project.h"
 #include "host/model/ImportConfigFile.h"
+#include "host/src/netinfo/NetInfoStore.h"
 
 namespace {
 
@@ -13,6 +14,31 @@ namespace {
 // a mapper made before a project opens still sees it.
 class CProjectDBMapper : public IDBMapper {
 public:
+    int OpenWorkbook(CString path) override { return Note(m_workbook.Open(path)); }
+    int GetSheetNames(std::vector<CString>& names) override {
+        return Note(m_workbook.SheetNames(names));
+    }
+    int GetSheetHeaders(CString sheet, std::vector<CString>& headers,
+                        std::map<CString, CString>& attributes) override {
+        return Note(m_workbook.SheetHeaders(sheet, headers, attributes));
+    }
+    int GetNetInfoParams(int type, int protocol, std::vector<CString>& names,
+                         std::vector<CString>& attributes) override {
+        return netinfo::LoadNetInfoParams(type, protocol, names, attributes, &m_error);
+    }
+    int ReadSheetRows(CString sheet, int, const std::vector<CString>& columns,
+                      std::vector<std::vector<COleVariant>>& rows) override {
+        return Note(m_workbook.ReadRows(sheet, columns, rows));
+    }
+    int ImportNetInfoRows(int type, int protocol, const std::vector<CString>& params,
+                          const std::vector<CString>& attributes,
+                          const std::vector<std::vector<COleVariant>>& rows) override {
+        return netinfo::StoreNetInfoRows(g_project.GetDatabase(), type, protocol, params,
+                                         attributes, rows, &m_error);
+    }
+    void CloseWorkbook() override { m_workbook.Close(); }
+    CString GetLastErrorText() const override { return m_error; }
+
     bool HasTable(const CString& table) override {
         sqlite3* db = g_project.GetDatabase();
         if (!db) return false;
@@ -28,20 +54,7 @@ public:
 
     bool GetSitePosition(unsigned int cellKey, double& longitude, double& latitude) override {
         longitude = latitude = kNoValueD;
-        sqlite3* db = g_project.GetDatabase();
-        if (!db) return false;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT longitude, latitude FROM CellSite WHERE cell_key=?", -1,
-                               &st, nullptr) != SQLITE_OK)
-            return false;
-        sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(cellKey));
-        const bool found = sqlite3_step(st) == SQLITE_ROW;
-        if (found) {
-            longitude = sqlite3_column_double(st, 0);
-            latitude = sqlite3_column_double(st, 1);
-        }
-        sqlite3_finalize(st);
-        return found;
+        return netinfo::FindSitePosition(g_project.GetDatabase(), cellKey, longitude, latitude);
     }
 
     bool SetSitePosition(unsigned int cellKey, double longitude, double latitude) override {
@@ -68,6 +81,15 @@ public:
     bool LoadTxtConfig(const CString& path, CProjectTxtFile& record, CString* error) override {
         return hostmodel::LoadImportConfig(path, record, error);
     }
+
+private:
+    int Note(int result) {
+        m_error = result == 1 ? CString() : m_workbook.LastError();
+        return result;
+    }
+
+    netinfo::CWorkbookSession m_workbook;
+    CString m_error;
 };
 
 }  // namespace

@@ -175,6 +175,7 @@ int CWorkbookSession::ReadRows(const CString& sheet, const std::vector<CString>&
     bool haveHeaders = false;
     uint32_t pendingEmpty = 0;  // rows of nulls not yet known to lie inside the data
     uint32_t lastRow = 0;
+    bool refused = false;
     const bool ok = m_book->ReadRows(
         index,
         [&](uint32_t row, const std::vector<SheetCell>& cells) {
@@ -192,6 +193,7 @@ int CWorkbookSession::ReadRows(const CString& sheet, const std::vector<CString>&
                 for (size_t i = 0; i < columns.size(); ++i)
                     if (!found[i]) {
                         m_error = CString::Formatted("the sheet has no column %s", columns[i]);
+                        refused = true;
                         return false;
                     }
                 haveHeaders = true;
@@ -200,6 +202,7 @@ int CWorkbookSession::ReadRows(const CString& sheet, const std::vector<CString>&
             }
             if (!haveHeaders) {
                 m_error = "the sheet's first row holds no column titles";
+                refused = true;
                 return false;
             }
             std::vector<COleVariant> values(columns.size(), COleVariant::Null());
@@ -223,8 +226,8 @@ int CWorkbookSession::ReadRows(const CString& sheet, const std::vector<CString>&
             return true;
         },
         m_error);
-    if (!ok || !haveHeaders) {
-        if (ok) m_error = "the sheet's first row holds no column titles";
+    if (ok && !refused && !haveHeaders) m_error = "the sheet's first row holds no column titles";
+    if (!ok || refused || !haveHeaders) {
         rows.clear();
         return 0;
     }

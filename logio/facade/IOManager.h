@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "logio/facade/Importer.h"
+#include "logio/netinfo/NetInfoTypes.h"
 #include "platform/CString.h"
 
 class IModuleCommunicator;
@@ -48,6 +49,10 @@ public:
     // file the project lists (1 imported, 0 failed, -1 cancelled, -2 loaded).
     int ImportTxt();
     int OpenTxt(const CString& name);
+
+    // Network-element spreadsheets: the import wizard; protocol receives the
+    // protocol chosen in it. The result is the importer's (0 nothing stored).
+    int ImportNetInfo(ProtocolTypeEnum& protocol);
 
     // File maps for writing large blocks into a file. The handle is null on failure.
     void* CreateFileMap(CString& path, unsigned long size);

@@ -17,7 +17,7 @@ namespace netinfo {
 // inflates past its bound, or XML nested deeper than maxDepth, makes the file
 // damaged.
 struct SheetLimits {
-    uint64_t maxSheetBytes = uint64_t{1} << 30;          // one worksheet's XML
+    uint64_t maxSheetBytes = uint64_t{512} << 20;        // one worksheet's XML
     uint64_t maxPartBytes = uint64_t{64} << 20;          // workbook, relations, strings
     uint64_t maxSharedStringBytes = uint64_t{256} << 20; // all shared texts together
     int maxDepth = 64;

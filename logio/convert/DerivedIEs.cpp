@@ -47,6 +47,7 @@ constexpr std::array<ListFamily, 3> kMeasResultFamilies{{
 }};
 constexpr int kIEMeasShortNum = 492;
 constexpr int kMeasShortCount = 11;
+static_assert(kMeasShortCount <= kMeasResultCount);
 constexpr std::array<ListFamily, 2> kMeasShortFamilies{{
     {1958, 1969, 1970, false},
     {1971, 1982, 1983, false},
@@ -128,6 +129,16 @@ bool IntAt(const CMemDataRow& row, int i, int& value) {
     default: value = v.iValue; break;
     }
     return true;
+}
+
+// The value at index i read as a float by the IE's type (RowFloat's rule).
+float FloatAt(const CMemDataRow& row, int i) {
+    const uniFieldValue v = row.GetParamValue(i);
+    switch (g_memDataType.GetType(row.GetParamID(i))) {
+    case MEMTABLE_FIELD_FLOAT: return v.fValue;
+    case MEMTABLE_FIELD_SHORT: return v.sValue;
+    default: return static_cast<float>(v.iValue);
+    }
 }
 
 }  // namespace
@@ -263,11 +274,19 @@ void RecordConverter::DeriveIEs(CTestdataBase* record, CTestdataBase* cumulative
     auto lists = [&](int countIndex, int count, const auto& families) {
         if (!IntAt(*row, countIndex, n) || n <= 0) return;
         for (const ListFamily& family : families) {
-            Accumulator acc;
-            for (int i = 0; i < count; ++i) {
-                float f = 0;
-                if (RowFloat(*row, family.base + i, f)) acc.Add(f);
+            // One pass over the row rather than a search per entry; the first
+            // value of an IE counts, as a search would find it.
+            std::array<float, kMeasResultCount> values{};
+            uint64_t found = 0;
+            for (int k = 0, m = row->GetIECount(); k < m; ++k) {
+                const int i = row->GetParamID(k) - family.base;
+                if (i < 0 || i >= count || (found >> i & 1u)) continue;
+                found |= uint64_t{1} << i;
+                values[static_cast<size_t>(i)] = FloatAt(*row, k);
             }
+            Accumulator acc;
+            for (int i = 0; i < count; ++i)
+                if (found >> i & 1u) acc.Add(values[static_cast<size_t>(i)]);
             if (!acc.read || (family.detail && w.IsBasicOnly())) continue;
             if (w.IsSelectedId(family.maxIE))
                 w.ReplaceValue(family.maxIE, FloatFieldValue(static_cast<float>(acc.max)));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "logio/convert/ImportStreamState.h"
+#include "logio/convert/TdValues.h"
 #include "logio/host/HostDefs.h"
 #include "logio/host/IENumbers.h"
 #include "logio/host/Testdata.h"
@@ -180,6 +181,7 @@ CMemDataRow* RecordConverter::ConvertTestRecord(CTestdataBase* record, CTestdata
 
     // 7. derived IEs, then the converter's lists and the units
     DeriveIEs(record, cumulative, stream, row);
+    row->Reserve(row->GetIECount() + td::EstimateListValues(*record));
     m_writer.SetContext(stream, filterMode, row);
     WriteTransportChannels(*record, *stream);
     WriteAllocationList(*record, *stream);

@@ -301,3 +301,22 @@ void ParameterBlockUnit::ConvertParameterBlocks(CTestdataBase* record, CTestdata
         PutIfSelected(w, Signed(b->n5931), 5931);
     }
 }
+
+int td::EstimateListValues(const CTestdataBase& r) {
+    size_t n = 0;
+    if (r.m_pTDMeasList)
+        n += std::min<size_t>(r.m_pTDMeasList->vEntries.size(), kMeasListMax) * 9 + kFlagEntries * 9;
+    if (r.m_pTDSecondList) n += std::min<size_t>(r.m_pTDSecondList->vEntries.size(), kMeasListMax) * 4;
+    if (r.m_pTDCellParaList) n += std::min<size_t>(r.m_pTDCellParaList->vCells.size(), kCellMax) * 2;
+    if (r.m_pTDCellList) n += std::min<size_t>(r.m_pTDCellList->vEntries.size(), kCellMax) * 3;
+    if (r.m_pTDCell32List) n += std::min<size_t>(r.m_pTDCell32List->vEntries.size(), kCellMax) * 2;
+    if (r.m_pTDParamLists)
+        for (int list = 0; list < 5; ++list)
+            n += std::min<size_t>(r.m_pTDParamLists->vList[list].size(), kParamEntryMax) *
+                 static_cast<size_t>(kParamValues[list]);
+    if (r.m_pTDTrCHLists)
+        for (const TrCHFamily_st& f : r.m_pTDTrCHLists->vFamilies) n += std::min<size_t>(f.vValues.size(), 36);
+    if (r.m_pTDAllocList) n += std::min<size_t>(r.m_pTDAllocList->vEntries.size(), 20) * 8;
+    constexpr size_t kSingles = 160;  // the small blocks and counts
+    return static_cast<int>(n + kSingles);
+}

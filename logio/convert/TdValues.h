@@ -10,6 +10,8 @@
 #include "logio/convert/ImportStreamState.h"
 #include "logio/host/HostDefs.h"
 
+class CTestdataBase;
+
 namespace td {
 
 constexpr int kPresent = 0;
@@ -70,6 +72,10 @@ inline void PutFIfSelected(IEWriter& w, CodedF c, int ie) {
 }
 // Written by the IE's type in the table: floats as floats, the rest as integers.
 void PutByType(IEWriter& w, Coded c, int ie);
+
+// About how many values the record's own lists give its row: the row is
+// grown once for them rather than step by step.
+int EstimateListValues(const CTestdataBase& record);
 
 // The empty value of the field type, where the stream has the IE.
 inline void BlankIfPresent(IEWriter& w, int ie, MemTableFieldTypeEnum type) {

@@ -184,17 +184,14 @@ void CMemDataRow::Shrink() {
         m_capacity = 0;
         return;
     }
-    unsigned char* old = m_block;
-    const uint32_t oldCapacity = m_capacity;
-    m_block = nullptr;
-    m_capacity = 0;
-    const uint32_t count = m_count;
-    m_count = 0;
-    Grow(count);
-    std::memcpy(m_block, old, count * sizeof(int32_t));
-    std::memcpy(Values(), old + ValuesOffset(oldCapacity), count * sizeof(uniFieldValue));
-    m_count = count;
-    std::free(old);
+    // In place: the values move down behind the numbers, then the block gives
+    // back its tail. A large row is not copied into fresh memory again.
+    const size_t offset = ValuesOffset(m_count);
+    std::memmove(m_block + offset, Values(), m_count * sizeof(uniFieldValue));
+    m_capacity = m_count;
+    // A failed shrink keeps the larger block, which still holds the row.
+    if (void* block = std::realloc(m_block, offset + m_count * sizeof(uniFieldValue)))
+        m_block = static_cast<unsigned char*>(block);
 }
 
 size_t CMemDataRow::MemoryUsage() const {

@@ -15,6 +15,8 @@ namespace {
 constexpr int kCellGroups[] = {5066, 5099, 5132, 5165, 5198};
 constexpr int kMeasurementCellGroups[] = {5132, 5165};
 
+constexpr int kCellsPerGroup = 32;
+
 // Copied from the source as they are.
 constexpr int kCopiedIEs[] = {kIEMessageID, kIELongitude, kIELatitude, kIENetworkMode};
 
@@ -45,6 +47,8 @@ CMemDataRow* RecordConverter::ExtractRow(const CMemDataRow& source, int cellInde
     uniFieldValue v{};
     for (int ie : kCopiedIEs)
         if (source.GetIEValueByID(ie, v)) m_writer.WriteValue(ie, v);
+    // A group holds 32 cells: a further index would read the next group.
+    if (cellIndex >= kCellsPerGroup) familyCount = 0;
     for (int k = 0; k < familyCount; ++k) {
         const int base = families[k];
         if (m_writer.IsSelectedId(base) && source.GetIEValueByID(base + 1 + cellIndex, v))

@@ -584,6 +584,13 @@ TEST_F(TdFixture, PerCellRowsOfAThreeCellRecord) {
     EXPECT_EQ(Int(*cell, 5165), 2);
     EXPECT_FALSE(Has(*cell, 5132));
     EXPECT_EQ(conv.ExtractCellRow(*row, -1, &stream, 0), nullptr);
+
+    // A count beyond the 32 cells a group holds: no cell values from the next group.
+    CMemDataRow wide;
+    wide.AddIE(5066 + 1 + 32, IntFieldValue(7));  // 5099, the next group's own IE
+    std::unique_ptr<CMemDataRow> beyond(conv.ExtractCellRow(wide, 32, &stream, 0));
+    EXPECT_FALSE(Has(*beyond, 5066));
+    EXPECT_TRUE(Has(*beyond, kIERecordID));
 }
 
 }  // namespace

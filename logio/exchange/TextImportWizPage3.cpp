@@ -26,6 +26,8 @@ CTextImportWizPage3::CTextImportWizPage3() : CPropertyPage(IDD_TEXT_IMPORT_PAGE3
     BindNotify(NM_DBLCLK, IDC_TEXT_MAPPING, [this](NMHDR*, LRESULT*) { OnMap(); });
     BindNotify(LVN_COLUMNCLICK, IDC_TEXT_PREVIEW3,
                [this](NMHDR* h, LRESULT* r) { OnPreviewHeader(h, r); });
+    BindNotify(NM_CUSTOMDRAW, IDC_TEXT_PREVIEW3,
+               [this](NMHDR* h, LRESULT* r) { OnPreviewDraw(h, r); });
     OnClicked(IDC_TEXT_MAP, [this] { OnMap(); });
     OnClicked(IDC_TEXT_CLEAR_ALL, [this] { OnClearAll(); });
     OnClicked(IDC_TEXT_REMOVE, [this] { OnRemove(); });
@@ -108,6 +110,29 @@ void CTextImportWizPage3::OnMappingChanged(NMHDR* header, LRESULT* result) {
     const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
     if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
         SelectColumn(change->iItem);
+}
+
+// The selected column's cells in the highlight colours, the others black on
+// white.
+void CTextImportWizPage3::OnPreviewDraw(NMHDR* header, LRESULT* result) {
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+    switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            *result = CDRF_NOTIFYITEMDRAW;
+            break;
+        case CDDS_ITEMPREPAINT:
+            *result = CDRF_NOTIFYSUBITEMDRAW;
+            break;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+            const bool selected = draw->iSubItem == m_selectedColumn;
+            draw->clrText = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0);
+            draw->clrTextBk = selected ? GetSysColor(COLOR_HIGHLIGHT) : RGB(255, 255, 255);
+            *result = CDRF_NEWFONT;
+            break;
+        }
+        default:
+            *result = CDRF_DODEFAULT;
+    }
 }
 
 void CTextImportWizPage3::OnPreviewHeader(NMHDR* header, LRESULT* result) {

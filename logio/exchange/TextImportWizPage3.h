@@ -30,6 +30,7 @@ private:
     void Rebuild();
     void OnMappingChanged(NMHDR* header, LRESULT* result);
     void OnPreviewHeader(NMHDR* header, LRESULT* result);
+    void OnPreviewDraw(NMHDR* header, LRESULT* result);
     void OnMap();
     void OnClearAll();
     void OnRemove();

@@ -24,12 +24,18 @@ TextPreviewRows SplitPreviewLines(const std::vector<CString>& lines, const CStri
     return rows;
 }
 
+int PreviewColumnWidth(int columns) {
+    return columns > 0 && static_cast<long long>(kColumnWidth) * columns > kTotalWidth
+               ? kTotalWidth / columns
+               : kColumnWidth;
+}
+
 void FillPreviewList(CListCtrl& list, const TextPreviewRows& rows) {
     list.DeleteAllItems();
     while (list.GetHeaderCtrl()->GetItemCount() > 0) list.DeleteColumn(0);
     int columns = 0;
     for (const auto& row : rows) columns = std::max(columns, static_cast<int>(row.size()));
-    const int width = kColumnWidth * columns > kTotalWidth ? kTotalWidth / columns : kColumnWidth;
+    const int width = PreviewColumnWidth(columns);
     for (int i = 0; i < columns; ++i)
         list.InsertColumn(i, CString::Formatted("列 %d", i + 1), LVCFMT_LEFT, width);
     for (size_t r = 0; r < rows.size(); ++r) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "logio/exchange/TextImportWizPage2.h"
+#include "logio/exchange/TextPreview.h"
 #include "logio/facade/IOManager.h"
 #include "logio/host/Factory.h"
 #include "logio/host/Project.h"
@@ -134,6 +135,62 @@ TEST_F(TextWizardTest, PageChecksAndButtons) {
     EXPECT_TRUE(CTextImportWizPage2::IsSeparatorChar('#'));
     EXPECT_FALSE(CTextImportWizPage2::IsSeparatorChar('7'));
     EXPECT_FALSE(CTextImportWizPage2::IsSeparatorChar(127));
+}
+
+// The selected column is painted in the highlight colours, from a mapping row
+// or from the preview's column header.
+TEST_F(TextWizardTest, TheSelectedColumnIsHighlightedInThePreview) {
+    platform::ui::ScriptedUi ui;
+    struct Cell {
+        COLORREF text = 0, back = 0;
+    };
+    std::vector<Cell> afterRow, afterHeader;
+    int rowAfterHeader = -1;
+    const auto paint = [](CWnd& page, std::vector<Cell>& cells) {
+        auto* preview = static_cast<CListCtrl*>(page.GetDlgItem(IDC_TEXT_PREVIEW3));
+        for (int column = 0; column < 4; ++column) {
+            Cell c;
+            EXPECT_TRUE(preview->GetCellColours(1, column, c.text, c.back));
+            cells.push_back(c);
+        }
+        COLORREF t, b;
+        EXPECT_FALSE(preview->GetCellColours(1, 4, t, b));
+    };
+    Start(ui)
+        .Next()
+        .Click(IDC_TEXT_SEP_COMMA)
+        .Next()
+        .Select(IDC_TEXT_MAPPING, 2)
+        .Do([&](CWnd& page) { paint(page, afterRow); })
+        .Do([&](CWnd& page) {
+            auto* preview = static_cast<CListCtrl*>(page.GetDlgItem(IDC_TEXT_PREVIEW3));
+            ASSERT_TRUE(preview->UserClickHeader(3));
+            paint(page, afterHeader);
+            auto* mapping = static_cast<CListCtrl*>(page.GetDlgItem(IDC_TEXT_MAPPING));
+            rowAfterHeader = mapping->GetNextItem(-1, LVNI_SELECTED);
+        })
+        .Cancel();
+    ui.ExpectFileDialog().Answer(m_file.c_str());
+    EXPECT_EQ(m_io.ImportTxt(), 0);
+    ASSERT_EQ(afterRow.size(), 4u);
+    ASSERT_EQ(afterHeader.size(), 4u);
+    const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+    for (int column = 0; column < 4; ++column) {
+        const bool rowSelected = column == 2, headerSelected = column == 3;
+        EXPECT_EQ(afterRow[column].text, rowSelected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : black);
+        EXPECT_EQ(afterRow[column].back, rowSelected ? GetSysColor(COLOR_HIGHLIGHT) : white);
+        EXPECT_EQ(afterHeader[column].back, headerSelected ? GetSysColor(COLOR_HIGHLIGHT) : white);
+    }
+    EXPECT_NE(GetSysColor(COLOR_HIGHLIGHT), white);
+    EXPECT_EQ(rowAfterHeader, 3);
+}
+
+TEST(TextPreview, ColumnWidthsBeforeFitting) {
+    const std::pair<int, int> cases[] = {
+        {1, 80}, {375, 80}, {376, 79}, {400, 75}, {30000, 1}, {40000000, 0},
+    };
+    for (const auto& [columns, width] : cases)
+        EXPECT_EQ(PreviewColumnWidth(columns), width) << columns;
 }
 
 TEST_F(TextWizardTest, VanishedFileKeepsTheFirstStep) {

@@ -281,6 +281,38 @@ int CListCtrl::GetStringWidth(const CString& text) const {
     return width;
 }
 
+BOOL CListCtrl::GetCellColours(int item, int subItem, COLORREF& text, COLORREF& background) {
+    if (item < 0 || item >= GetItemCount() || subItem < 0 || subItem >= GetColumnCount())
+        return FALSE;
+    text = GetSysColor(COLOR_WINDOWTEXT);
+    background = GetSysColor(COLOR_WINDOW);
+    NMLVCUSTOMDRAW draw;
+    draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+    draw.nmcd.dwDrawStage = CDDS_PREPAINT;
+    if (!(SendNotifyToParent(draw.nmcd.hdr) & CDRF_NOTIFYITEMDRAW)) return TRUE;
+    draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
+    draw.nmcd.uItemState = GetItemState(item, LVIS_SELECTED | LVIS_FOCUSED);
+    draw.nmcd.lItemlParam = static_cast<LPARAM>(GetItemData(item));
+    draw.clrText = text;
+    draw.clrTextBk = background;
+    const LRESULT itemResult = SendNotifyToParent(draw.nmcd.hdr);
+    if (itemResult & CDRF_NOTIFYSUBITEMDRAW) {
+        draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+        draw.iSubItem = subItem;
+        draw.clrText = text;
+        draw.clrTextBk = background;
+        if (SendNotifyToParent(draw.nmcd.hdr) & CDRF_NEWFONT) {
+            text = draw.clrText;
+            background = draw.clrTextBk;
+        }
+    } else if (itemResult & CDRF_NEWFONT) {
+        text = draw.clrText;
+        background = draw.clrTextBk;
+    }
+    return TRUE;
+}
+
 void CListCtrl::Changed(int item, UINT oldState, UINT newState) {
     NMLISTVIEW nm;
     nm.hdr.code = LVN_ITEMCHANGED;

@@ -287,3 +287,15 @@ LRESULT CWnd::SendNotifyToParent(NMHDR& header) {
     m_state->parent->OnNotify(&header, &result);
     return result;
 }
+
+COLORREF GetSysColor(int index) {
+    switch (index) {
+        case COLOR_WINDOW:
+        case COLOR_HIGHLIGHTTEXT:
+            return RGB(255, 255, 255);
+        case COLOR_HIGHLIGHT:
+            return RGB(0, 120, 215);
+        default:
+            return RGB(0, 0, 0);
+    }
+}

@@ -7,11 +7,6 @@
 
 #include "platform/ui/WinTypes.h"
 
-using COLORREF = DWORD;
-constexpr COLORREF RGB(int r, int g, int b) {
-    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
-           (static_cast<COLORREF>(b) << 16);
-}
 constexpr UINT ILC_COLOR32 = 0x20;
 constexpr UINT ILC_MASK = 0x1;
 

@@ -75,6 +75,11 @@ public:
 
     DWORD SetExtendedStyle(DWORD exStyle);  // returns the former styles
     DWORD GetExtendedStyle() const;
+    // The colours a cell is painted in: the window's text on its background
+    // unless the dialog changes them when asked through NM_CUSTOMDRAW, as it
+    // is when the system control paints. A graphical driver paints with these.
+    BOOL GetCellColours(int item, int subItem, COLORREF& text, COLORREF& background);
+
     // Headless text metric: 7 pixels per ASCII character, 14 per other character.
     int GetStringWidth(const CString& text) const;
 

@@ -24,6 +24,7 @@ constexpr UINT CBN_EDITCHANGE = 5;
 constexpr UINT NM_CLICK = static_cast<UINT>(-2);
 constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
 constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
+constexpr UINT NM_CUSTOMDRAW = static_cast<UINT>(-12);
 constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
 constexpr UINT LVN_COLUMNCLICK = static_cast<UINT>(-108);
 constexpr UINT TVN_SELCHANGED = static_cast<UINT>(-402);
@@ -52,6 +53,31 @@ using NM_LISTVIEW = NMLISTVIEW;
 using LPNMLISTVIEW = NMLISTVIEW*;
 using NMITEMACTIVATE = NMLISTVIEW;
 using LPNMITEMACTIVATE = NMLISTVIEW*;
+
+// Custom drawing (NM_CUSTOMDRAW): the control asks its dialog at each stage
+// of painting; the dialog's result says which later stages it wants to see.
+constexpr DWORD CDDS_PREPAINT = 0x1;
+constexpr DWORD CDDS_ITEM = 0x10000;
+constexpr DWORD CDDS_SUBITEM = 0x20000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr LRESULT CDRF_DODEFAULT = 0x0;
+constexpr LRESULT CDRF_NEWFONT = 0x2;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x20;
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage = 0;
+    DWORD_PTR dwItemSpec = 0;  // the item of an item stage
+    UINT uItemState = 0;
+    LPARAM lItemlParam = 0;
+};
+// List views add the cell's colours (0x00BBGGRR) and its column.
+struct NMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    DWORD clrText = 0;
+    DWORD clrTextBk = 0;
+    int iSubItem = 0;
+};
 
 // Trees: TVN_SELCHANGED, TVN_ITEMEXPANDED.
 struct TVITEM {

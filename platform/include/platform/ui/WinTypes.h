@@ -12,6 +12,21 @@ using INT_PTR = std::intptr_t;
 using LPARAM = std::intptr_t;
 using DWORD_PTR = std::uintptr_t;
 
+// Colours as 0x00BBGGRR.
+using COLORREF = DWORD;
+constexpr COLORREF RGB(int r, int g, int b) {
+    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
+           (static_cast<COLORREF>(b) << 16);
+}
+// The system's colours, as a light desktop theme has them.
+enum : int {
+    COLOR_WINDOW = 5,
+    COLOR_WINDOWTEXT = 8,
+    COLOR_HIGHLIGHT = 13,
+    COLOR_HIGHLIGHTTEXT = 14
+};
+COLORREF GetSysColor(int index);
+
 #ifndef TRUE
 #define TRUE 1
 #endif

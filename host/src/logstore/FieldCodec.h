@@ -24,10 +24,22 @@ template <class T>
 concept StoreComposite = !std::is_arithmetic_v<T> && !std::is_array_v<T> &&
                          !std::is_same_v<T, std::string> && !std::is_same_v<T, sys_time>;
 
-// What every field visitor does alike: visits a field by its value, each
-// list of an array of lists like a list, and the members of composites and
-// of arrays of composites. Derived holds List and the Value of scalars,
-// scalar arrays, texts and times.
+// The Value of composites and of arrays of composites: their members are
+// visited. Each visitor declares these in its own class, beside its scalar
+// Value templates: clang 14 lets a class's own Value templates hide those a
+// using-declaration brings from its base, whatever their constraints.
+#define LOGSTORE_VISIT_COMPOSITES                        \
+    template <class T>                                   \
+    requires StoreComposite<T>                           \
+    void Value(T& item) { item.Visit(*this); }           \
+    template <class T, size_t N>                         \
+    requires(!StoreScalar<T>) void Value(T(&array)[N]) { \
+        for (auto& item : array) Value(item);            \
+    }
+
+// What every field visitor does alike: visits a field by its value and each
+// list of an array of lists like a list. Derived holds List, the Value of
+// scalars, scalar arrays, texts and times, and LOGSTORE_VISIT_COMPOSITES.
 template <class Derived>
 class FieldVisitor {
 public:
@@ -40,13 +52,6 @@ public:
     void Lists(const char* name, L (&lists)[N], size_t max) {
         for (auto& items : lists) Self().List(name, items, max);
     }
-    template <class T>
-    requires StoreComposite<T>
-    void Value(T& item) { item.Visit(Self()); }
-    template <class T, size_t N>
-    requires(!StoreScalar<T>) void Value(T (&array)[N]) {
-        for (auto& item : array) Self().Value(item);
-    }
 
 private:
     Derived& Self() { return static_cast<Derived&>(*this); }
@@ -55,7 +60,7 @@ private:
 // Appends fields in the store's order and widths.
 class FieldWriter : public FieldVisitor<FieldWriter> {
 public:
-    using FieldVisitor::Value;
+    LOGSTORE_VISIT_COMPOSITES
     explicit FieldWriter(std::vector<unsigned char>& out) : m_out(out) {}
     bool Ok() const { return m_ok; }
 
@@ -103,7 +108,7 @@ private:
 // size is fixed); flat is false otherwise.
 class FieldSizer : public FieldVisitor<FieldSizer> {
 public:
-    using FieldVisitor::Value;
+    LOGSTORE_VISIT_COMPOSITES
     size_t size = 0;
     bool flat = true;
     template <class L>
@@ -135,7 +140,7 @@ size_t FlatSize() {
 // Reads a value of fixed size whose bytes are known to be there.
 class UncheckedFieldReader : public FieldVisitor<UncheckedFieldReader> {
 public:
-    using FieldVisitor::Value;
+    LOGSTORE_VISIT_COMPOSITES
     explicit UncheckedFieldReader(const unsigned char* p) : m_p(p) {}
     // Flat values hold neither texts nor lists.
     template <class L>
@@ -168,7 +173,7 @@ private:
 // rest reads as zero and Ok() is false.
 class FieldReader : public FieldVisitor<FieldReader> {
 public:
-    using FieldVisitor::Value;
+    LOGSTORE_VISIT_COMPOSITES
     FieldReader(const unsigned char* p, size_t len) : m_p(p), m_end(p + len) {}
     bool Ok() const { return m_ok; }
     size_t Left() const { return static_cast<size_t>(m_end - m_p); }

@@ -18,7 +18,6 @@ namespace {
 
 enum CellTag : unsigned char { kEmpty = 0, kNumber = 1, kText = 2, kBool = 3 };
 
-constexpr long kMaxRows = 1048576;
 constexpr long kMaxCols = 16384;
 constexpr size_t kMaxTextBytes = 32767 * 4;  // the cell limit, in UTF-8 bytes at most
 constexpr int kMaxColumnWidth = 255;

@@ -60,7 +60,7 @@ double DateTime(int year, int month, int day, double secondsOfDay, TimeTextCache
     if (cache && secondsOfDay >= 0 && secondsOfDay < kSecondsPerDay) {
         // Clocks change on whole minutes: within one the time runs evenly.
         const int minute = static_cast<int>(secondsOfDay / 60);
-        const int key = ((year * 13 + month) * 32 + day) * 1440 + minute;
+        const long long key = ((year * 13LL + month) * 32 + day) * 1440 + minute;
         if (cache->key != key) {
             const CDTTime t(year, month, day, minute * 60.0);
             if (!t.IsValid()) return kNoValueD;

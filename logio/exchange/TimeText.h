@@ -36,7 +36,7 @@ int TimeTextFormatByName(const CString& name);
 // share their minutes, and the calendar conversion is the costly part. Keep
 // one per run (the time zone must not change while it is used).
 struct TimeTextCache {
-    int key = -1;  // ((year * 13 + month) * 32 + day) * 1440 + minute of the day
+    long long key = -1;  // ((year * 13 + month) * 32 + day) * 1440 + minute of the day
     double base = 0;
 };
 double ParseTimeSeconds(std::string_view field, int format, TimeTextCache* cache = nullptr);

@@ -117,6 +117,14 @@ TEST(TextTime, CachedMinutesAgreeAcrossClockChanges) {
         EXPECT_DOUBLE_EQ(ParseTimeSeconds(field, TIMEFMT_YMD_HMS_DOT, &cache),
                          ParseTimeSeconds(field, TIMEFMT_YMD_HMS_DOT))
             << field;
+
+    // Minutes eight thousand years apart whose keys agree in 32 bits.
+    testsupport::ScopedTimeZone utc("UTC0");
+    TimeTextCache far;
+    for (const char* field : {"1970-01-01 00:00:30.0", "9139-10-25 04:16:30.0"})
+        EXPECT_DOUBLE_EQ(ParseTimeSeconds(field, TIMEFMT_YMD_HMS_DOT, &far),
+                         ParseTimeSeconds(field, TIMEFMT_YMD_HMS_DOT))
+            << field;
 }
 
 TEST(TextTime, DateTimeIsLocal) {

@@ -85,3 +85,6 @@ void AddTextCommands(CLI::App& app);
 
 // logio export-xlsx: streams to a .xlsx workbook, one worksheet per stream.
 void AddExportCommands(CLI::App& app);
+
+// logio streams, logio rows: the streams a project keeps and their rows.
+void AddStreamCommands(CLI::App& app);

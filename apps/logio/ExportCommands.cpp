@@ -1,8 +1,8 @@
 // logio export-xlsx: streams to a spreadsheet workbook, one worksheet each.
 //
-// A project keeps no rows between runs yet, so the rows come from the log
-// given with --log, imported in the same run through the host's importer of
-// its kind; the project supplies the IE tables.
+// The rows come from the streams the project keeps; with --log, from that
+// log imported in the same run through the host's importer of its kind (the
+// project then supplies only the IE tables).
 #include <memory>
 #include <set>
 #include <sstream>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ProjectStreams.h"
 #include "logio/exchange/ExcelExporter.h"
 #include "logio/facade/IOManager.h"
 #include "logio/host/HostDefs.h"
@@ -99,19 +100,28 @@ IImporter* ImporterOf(const std::string& log) {
 void ExportXlsx(const ExportArgs& a) {
     if (platform::PathExtension(a.out.c_str()).CompareNoCase(".xlsx") != 0)
         Fail("--out must name a .xlsx file: " + a.out);
-    CString error;
-    if (!g_project.Open(a.project.c_str(), &error)) Fail(error.GetString());
     struct Closer {
         ~Closer() { g_project.Close(); }
     } closer;
-
-    std::unique_ptr<IImporter> importer(ImporterOf(a.log));
-    if (!importer)
-        Fail(a.log + ": not a log whose rows can be imported yet (automatic drive-test or China Mobile logs)");
-    ILogfile* log = nullptr;
-    int imported = importer->Import(a.log.c_str(), &log);
-    if (imported != 1 || !log) Fail(a.log + ": the log could not be imported");
-    auto& streams = log->GetStreams();
+    std::unique_ptr<ProjectStreams> kept;
+    std::unique_ptr<IImporter> importer;
+    std::map<CString, IDataStream*> streams;
+    const char* holder = "the project keeps";
+    if (a.log.empty()) {
+        kept = std::make_unique<ProjectStreams>(a.project);
+        streams = kept->Streams();
+    } else {
+        CString error;
+        if (!g_project.Open(a.project.c_str(), &error)) Fail(error.GetString());
+        importer.reset(ImporterOf(a.log));
+        if (!importer)
+            Fail(a.log + ": not a log whose rows can be imported yet (automatic drive-test or China Mobile logs)");
+        ILogfile* log = nullptr;
+        int imported = importer->Import(a.log.c_str(), &log);
+        if (imported != 1 || !log) Fail(a.log + ": the log could not be imported");
+        streams = log->GetStreams();
+        holder = "the log has";
+    }
 
     std::vector<std::string> known;
     for (const auto& [name, s] : streams) known.push_back(name.GetString());
@@ -128,7 +138,7 @@ void ExportXlsx(const ExportArgs& a) {
     for (const auto& name : a.streams) {
         auto found = streams.find(CString(name.c_str()));
         if (found == streams.end())
-            Fail("--stream: the log has no stream " + name + " (it has: " + Joined(known) + ")");
+            Fail(std::string("--stream: ") + holder + " no stream " + name + " (it has: " + Joined(known) + ")");
         IDataStream* stream = found->second;
         stream->CompleteRows();
         stream->CompleteStream();
@@ -172,8 +182,8 @@ void AddExportCommands(CLI::App& app) {
     auto args = std::make_shared<ExportArgs>();
     auto* x = app.add_subcommand("export-xlsx", "Export streams to a .xlsx workbook, one worksheet per stream");
     x->add_option("PROJECT", args->project, "The project folder (its IE tables name the columns)")->required();
-    x->add_option("--log", args->log, "The log whose streams are exported, imported in this run")
-        ->required()
+    x->add_option("--log", args->log,
+                  "Export the streams of this log, imported in this run (default: the streams the project keeps)")
         ->check(CLI::ExistingFile);
     x->add_option("--stream", args->streams, "Stream names (comma-separated)")->required()->delimiter(',');
     x->add_option("--params", args->params, "Columns after RecordTime (IE names; default: the stream's IEs)")

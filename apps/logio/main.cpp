@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     AddExportCommands(app);
     AddTextCommands(app);
     AddToolCommands(app);
+    AddStreamCommands(app);
 
     CLI11_PARSE(app, argc, argv);
     return console.Errors().empty() ? 0 : 1;

@@ -64,6 +64,11 @@ public:
 
     ImporterTypeEnum GetNodeType() const { return m_nodeType; }
 
+    // Reloads log intermediate files through the registered module
+    // communicator; a file whose title a loaded log has is refused with a
+    // warning. Always 1.
+    virtual int OpenImmediateLogFile(std::vector<CString>& files);
+
     // Creation of each kind. The product registers its importers and
     // exporters here; tests may put their own in for a while.
     using ImporterCreator = IImporter* (*)();

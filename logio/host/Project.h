@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "logio/host/ProjectRecords.h"
@@ -38,6 +39,9 @@ public:
     // Opens the project in dir, loading every record.
     bool Open(const CString& dir, CString* error = nullptr);
     // Writes every record in one transaction; clears the modified flag.
+    // Logs and text files registered since the last save whose streams are
+    // loaded get their streams kept first, each in an intermediate file of
+    // the project folder (the save fails when one cannot be written).
     bool Save(CString* error = nullptr);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
@@ -83,10 +87,14 @@ public:
     // Valid range of an IE: maximum into the first, minimum into the second; false when unknown.
     bool GetIEValueRangeByName(const CString& name, double& maxValue, double& minValue) const;
 
+    // Folder, relative to the project folder, of the kept intermediate files.
+    static constexpr const char* kStreamFolder = "streams";
+
 private:
     const CSystemTables& Tables() const;
     bool Load(CString* error);
     void ClearRecords();
+    bool KeepStreams(CString* error);
 
     sqlite3* m_db = nullptr;
     CString m_path;
@@ -95,6 +103,8 @@ private:
     std::vector<CImportSetting> m_impSettings;
     std::map<CString, CProjectTxtFile> m_txtFiles;
     CSystemTables m_tables;
+    // Registered since the last save: log paths, text file names.
+    std::set<CString> m_newLogs, m_newTxtFiles;
 };
 
 // The system configuration that lives across runs: the recent-log list.

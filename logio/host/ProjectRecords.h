@@ -77,12 +77,17 @@ public:
     int GetFacType() const { return m_facType; }
     void SetStreams(const std::map<CString, CProjectStream>& s) { m_streams = s; }
     const std::map<CString, CProjectStream>& GetStreams() const { return m_streams; }
+    // The intermediate file that keeps the log's streams, relative to the
+    // project folder ("" when none is kept).
+    void SetStreamFile(const CString& s) { m_streamFile = s; }
+    CString GetStreamFile() const { return m_streamFile; }
     friend bool operator==(const CProjectLogfile&, const CProjectLogfile&) = default;
 
 private:
     CString m_name, m_path;
     int m_facType = 0;
     std::map<CString, CProjectStream> m_streams;
+    CString m_streamFile;
 };
 
 // A text measurement file of the project.
@@ -111,6 +116,10 @@ public:
     // a saved import configuration is loaded for a file.
     void SetColumnTitle(const std::map<int, CString>& m) { m_columnTitles = m; }
     const std::map<int, CString>& GetColumnTitle() const { return m_columnTitles; }
+    // The intermediate file that keeps the file's streams, relative to the
+    // project folder ("" when none is kept).
+    void SetStreamFile(const CString& s) { m_streamFile = s; }
+    CString GetStreamFile() const { return m_streamFile; }
     friend bool operator==(const CProjectTxtFile&, const CProjectTxtFile&) = default;
 
 private:
@@ -121,6 +130,7 @@ private:
     bool m_headLine = true;
     int m_streamType = 0;
     std::map<int, CString> m_columnTitles;
+    CString m_streamFile;
 };
 
 // The IE selection that was used for a group of logs imported together.

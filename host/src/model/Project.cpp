@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "host/streamfile/StreamFileWriter.h"
+#include "logio/host/StreamManager.h"
 #include "platform/Path.h"
 
 CProject g_project;
@@ -26,13 +28,14 @@ CREATE TABLE IF NOT EXISTS ProjectStream(owner_kind INTEGER, owner TEXT, name TE
 CREATE TABLE IF NOT EXISTS BinningSetting(log_key TEXT, key TEXT, value TEXT, PRIMARY KEY(log_key, key));
 CREATE TABLE IF NOT EXISTS ImportSettingLog(setting INTEGER, seq INTEGER, path TEXT);
 CREATE TABLE IF NOT EXISTS ImportSettingIE(setting INTEGER, key TEXT, name TEXT, min REAL, max REAL);
+CREATE TABLE IF NOT EXISTS StreamFile(owner_kind INTEGER, owner TEXT, file TEXT);
 CREATE TABLE IF NOT EXISTS CellSite(cell_key INTEGER PRIMARY KEY, longitude REAL, latitude REAL);
 )sql";
 
 // Record tables a save rewrites; network-element tables are not among them.
 constexpr const char* kRecordTables[] = {"LogFile",        "TxtFile",          "ProjectStream",
                                          "BinningSetting", "ImportSettingLog", "ImportSettingIE",
-                                         "TxtFileSetting", "TxtColumn"};
+                                         "TxtFileSetting", "TxtColumn",      "StreamFile"};
 
 void SetError(CString* error, const CString& text) {
     if (error) *error = text;
@@ -99,6 +102,8 @@ void CProject::ClearRecords() {
     m_binning.clear();
     m_impSettings.clear();
     m_txtFiles.clear();
+    m_newLogs.clear();
+    m_newTxtFiles.clear();
     m_bModified = false;
 }
 
@@ -229,6 +234,17 @@ bool CProject::Load(CString* error) {
         for (auto& [name, f] : m_txtFiles) f.SetColumnMapIE(columns[name]);
     }
     {
+        Stmt s(m_db, "SELECT owner_kind, owner, file FROM StreamFile");
+        while (s.Next()) {
+            if (s.Int(0) == 0) {
+                if (CProjectLogfile* log = m_ntLog.GetProjectLogFileByPath(s.Text(1)))
+                    log->SetStreamFile(s.Text(2));
+            } else if (CProjectTxtFile* txt = GetProjectTxtFileByName(s.Text(1))) {
+                txt->SetStreamFile(s.Text(2));
+            }
+        }
+    }
+    {
         std::map<CString, std::map<CString, CString>> texts;
         Stmt s(m_db, "SELECT log_key, key, value FROM BinningSetting");
         while (s.Next()) texts[s.Text(0)][s.Text(1)] = s.Text(2);
@@ -263,6 +279,7 @@ bool CProject::Save(CString* error) {
         SetError(error, "没有打开的工程");
         return false;
     }
+    if (!KeepStreams(error)) return false;
     if (!ExecSql(m_db, "BEGIN IMMEDIATE", error)) return false;
     bool ok = true;
     for (const char* table : kRecordTables)
@@ -276,6 +293,7 @@ bool CProject::Save(CString* error) {
     Stmt bin(m_db, "INSERT INTO BinningSetting VALUES(?,?,?)");
     Stmt impLog(m_db, "INSERT INTO ImportSettingLog VALUES(?,?,?)");
     Stmt impIE(m_db, "INSERT INTO ImportSettingIE VALUES(?,?,?,?,?)");
+    Stmt kept(m_db, "INSERT INTO StreamFile VALUES(?,?,?)");
     auto saveStreams = [&](int kind, const CString& owner,
                            const std::map<CString, CProjectStream>& streams) {
         for (const auto& [name, st] : streams)
@@ -290,6 +308,8 @@ bool CProject::Save(CString* error) {
     for (const auto& [path, l] : m_ntLog.GetLogFiles()) {
         ok = ok && log.Bind(1, path).Bind(2, l.GetLogFileName()).Bind(3, l.GetFacType()).Exec();
         saveStreams(0, path, l.GetStreams());
+        if (!l.GetStreamFile().IsEmpty())
+            ok = ok && kept.Bind(1, 0).Bind(2, path).Bind(3, l.GetStreamFile()).Exec();
     }
     for (const auto& [name, f] : m_txtFiles) {
         ok = ok && txt.Bind(1, name).Bind(2, f.GetTxtPath()).Exec();
@@ -302,6 +322,8 @@ bool CProject::Save(CString* error) {
         for (const auto& [column, ie] : f.GetColumnMapIE())
             ok = ok && txtColumn.Bind(1, name).Bind(2, column).Bind(3, ie).Exec();
         saveStreams(1, name, f.GetStreams());
+        if (!f.GetStreamFile().IsEmpty())
+            ok = ok && kept.Bind(1, 1).Bind(2, name).Bind(3, f.GetStreamFile()).Exec();
     }
     for (const auto& [logKey, b] : m_binning)
         for (const auto& [key, value] : b.describe.ToTexts())
@@ -331,12 +353,92 @@ bool CProject::Save(CString* error) {
         ExecSql(m_db, "ROLLBACK", nullptr);
         return false;
     }
+    m_newLogs.clear();
+    m_newTxtFiles.clear();
     m_bModified = false;
     return true;
 }
 
+namespace {
+
+// The title of the kept file: the part in front of "_" that every stream name
+// of the log shares (the reload puts it back in front of each name). The log's
+// file title when it fits; otherwise the longest shared start up to a "_".
+CString KeptTitle(ILogfile& log, const CString& source) {
+    auto& streams = log.GetStreams();
+    const CString title = platform::PathTitle(source);
+    bool fits = !title.IsEmpty();
+    for (const auto& [name, s] : streams)
+        fits = fits && name.GetLength() > title.GetLength() + 1 &&
+               name.Left(title.GetLength() + 1) == title + "_";
+    if (fits || streams.empty()) return title;
+    std::string common = streams.begin()->first.GetString();
+    for (const auto& [name, s] : streams) {
+        const std::string n = name.GetString();
+        size_t i = 0;
+        while (i < common.size() && i < n.size() && common[i] == n[i]) ++i;
+        common.resize(i);
+    }
+    // The last "_" with something after it in every name.
+    for (size_t cut = common.rfind('_'); cut != std::string::npos && cut > 0;
+         cut = common.rfind('_', cut - 1)) {
+        bool rest = true;
+        for (const auto& [name, s] : streams)
+            rest = rest && static_cast<size_t>(name.GetLength()) > cut + 1;
+        if (rest) return CString(common.substr(0, cut).c_str());
+        if (cut == 0) break;
+    }
+    return CString();
+}
+
+}  // namespace
+
+bool CProject::KeepStreams(CString* error) {
+    IStreamManager* manager = CStreamManagerCreator::CreateStreamManager();
+    // folder: kStreamFolder for logs, kStreamFolder/text for text files.
+    auto keep = [&](const CString& source, const CString& folder, CString& kept) {
+        ILogfile* log = manager->FindLogfile(source);
+        if (!log) return true;  // nothing loaded to keep
+        const CString title = KeptTitle(*log, source);
+        if (title.IsEmpty() || title.Find('/') >= 0) {
+            SetError(error, CString::Formatted("无法为 %s 的数据流命名中间文件", source));
+            return false;
+        }
+        const CString relative = platform::PathJoin(folder, title + streamfile::kExtension);
+        if (!platform::MakeDirectories(platform::PathJoin(m_path, folder))) {
+            SetError(error, CString::Formatted("无法创建目录: %s", platform::PathJoin(m_path, folder)));
+            return false;
+        }
+        if (!streamfile::WriteStreamFile(platform::PathJoin(m_path, relative), *log, error))
+            return false;
+        kept = relative;
+        return true;
+    };
+    for (const CString& path : m_newLogs) {
+        CProjectLogfile* record = m_ntLog.GetProjectLogFileByPath(path);
+        CString kept;
+        if (!record) continue;
+        if (!keep(path, kStreamFolder, kept)) return false;
+        if (!kept.IsEmpty()) record->SetStreamFile(kept);
+    }
+    for (const CString& name : m_newTxtFiles) {
+        CProjectTxtFile* record = GetProjectTxtFileByName(name);
+        CString kept;
+        if (!record) continue;
+        if (!keep(record->GetTxtPath(), platform::PathJoin(kStreamFolder, "text"), kept))
+            return false;
+        if (!kept.IsEmpty()) record->SetStreamFile(kept);
+    }
+    return true;
+}
+
 void CProject::AddProjectLogFile(const CProjectLogfile& log) {
-    m_ntLog.GetLogFiles()[log.GetLogFilePath()] = log;
+    CProjectLogfile& slot = m_ntLog.GetLogFiles()[log.GetLogFilePath()];
+    const CString kept = slot.GetStreamFile();
+    slot = log;
+    // A file kept earlier stays until the save keeps a new one.
+    if (slot.GetStreamFile().IsEmpty()) slot.SetStreamFile(kept);
+    m_newLogs.insert(log.GetLogFilePath());
 }
 
 bool CProject::RemoveLogFile(const CString& path) {
@@ -346,6 +448,7 @@ bool CProject::RemoveLogFile(const CString& path) {
     m_binning.erase(it->second.GetLogFileName());
     m_binning.erase(path);
     logs.erase(it);
+    m_newLogs.erase(path);
     return true;
 }
 
@@ -376,9 +479,18 @@ ImpIESettingMap CProject::GetImpSettingByLogFile(const CString& path) const {
     return {};
 }
 
-void CProject::AddTxtFile(const CProjectTxtFile& file) { m_txtFiles[file.GetTxtName()] = file; }
+void CProject::AddTxtFile(const CProjectTxtFile& file) {
+    CProjectTxtFile& slot = m_txtFiles[file.GetTxtName()];
+    const CString kept = slot.GetStreamFile();
+    slot = file;
+    if (slot.GetStreamFile().IsEmpty()) slot.SetStreamFile(kept);
+    m_newTxtFiles.insert(file.GetTxtName());
+}
 
-bool CProject::RemoveTxtFile(const CString& name) { return m_txtFiles.erase(name) > 0; }
+bool CProject::RemoveTxtFile(const CString& name) {
+    m_newTxtFiles.erase(name);
+    return m_txtFiles.erase(name) > 0;
+}
 
 CProjectTxtFile* CProject::GetProjectTxtFileByName(const CString& name) {
     auto it = m_txtFiles.find(name);

@@ -1,5 +1,7 @@
 #include "logio/host/StreamManager.h"
 
+#include "host/streamfile/StreamExtras.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -102,7 +104,7 @@ protected:
     double m_maxLon = kNoValueD, m_minLon = kNoValueD, m_maxLat = kNoValueD, m_minLat = kNoValueD;
 };
 
-class CDataStream : public WithExtent<IDataStream> {
+class CDataStream : public WithExtent<IDataStream>, public IStreamFileExtras {
 public:
     CDataStream(const CString& name, int type) : m_name(name), m_type(type) {}
     ~CDataStream() override {
@@ -172,6 +174,18 @@ public:
     void CompleteStream() override { m_complete = true; }
     bool IsComplete() const override { return m_complete; }
 
+    bool GetMergedRowValues(int row, int32_t& first, int32_t& second) const override {
+        auto it = m_mergedValues.find(row);
+        if (it == m_mergedValues.end()) return false;
+        first = it->second.first;
+        second = it->second.second;
+        return true;
+    }
+    void SetMergedRowValues(int row, int32_t first, int32_t second) override {
+        m_mergedValues[row] = {first, second};
+    }
+    void SetStreamType(int type) override { m_type = type; }
+
 private:
     CString m_name;
     int m_type;
@@ -191,6 +205,7 @@ private:
     std::map<int, CMemDataRow*> m_rows;
     std::map<int, CMemDataRow*> m_eventRows;
     bool m_complete = false;
+    std::map<int, std::pair<int32_t, int32_t>> m_mergedValues;
 };
 
 class CLogfile : public WithExtent<ILogfile> {
@@ -271,7 +286,7 @@ IStreamManager* CStreamManagerCreator::CreateStreamManager() {
 IDataStream* MergeTwoProtocolStream_MsgEvent(IDataStream* tdStream, IDataStream* gsmStream) {
     if (!tdStream || !gsmStream) return nullptr;
     auto* merged = new CDataStream(tdStream->GetName(), tdStream->GetType());
-    merged->SetProtocol("TD-SCDMA/GSM");
+    merged->SetProtocol("DOUBLEPROTOCOL");
     merged->SetFilterOperator(tdStream->GetFilterOperator());
     merged->SetDeviceName(tdStream->GetDeviceName());
     merged->SetUENumber(tdStream->GetUENumber());
@@ -281,24 +296,33 @@ IDataStream* MergeTwoProtocolStream_MsgEvent(IDataStream* tdStream, IDataStream*
 
     // Interleave by record time; on equal times the TD-SCDMA row comes first,
     // and each side keeps its own order.
-    std::vector<const CMemDataRow*> rows;
+    // Each row keeps where it came from: 1 TD-SCDMA or 2 GSM, and its number there.
+    struct Source {
+        const CMemDataRow* row;
+        int32_t protocol, number;
+    };
+    std::vector<Source> rows;
     auto& td = tdStream->GetRows();
     auto& gsm = gsmStream->GetRows();
     rows.reserve(td.size() + gsm.size());
     auto a = td.begin(), b = gsm.begin();
     while (a != td.end() || b != gsm.end()) {
         if (b == gsm.end() ||
-            (a != td.end() && a->second->GetRecordTime() <= b->second->GetRecordTime()))
-            rows.push_back((a++)->second);
-        else
-            rows.push_back((b++)->second);
+            (a != td.end() && a->second->GetRecordTime() <= b->second->GetRecordTime())) {
+            rows.push_back({a->second, 1, a->first});
+            ++a;
+        } else {
+            rows.push_back({b->second, 2, b->first});
+            ++b;
+        }
     }
     auto& out = merged->GetRows();
     int number = 0;
-    for (const CMemDataRow* row : rows) {
-        CMemDataRow* copy = row->Copy();
+    for (const Source& source : rows) {
+        CMemDataRow* copy = source.row->Copy();
         copy->SetSynFieldValue(++number);
         out.emplace_hint(out.end(), number, copy);
+        merged->SetMergedRowValues(number, source.protocol, source.number);
     }
     merged->SetRowCount(number);
     merged->CompleteRows();  // time span and extent from the merged rows

@@ -1,0 +1,214 @@
+// logio streams and logio rows: the streams a project keeps and their rows,
+// reloaded from the project's intermediate files.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "ProjectStreams.h"
+#include "logio/host/DTTime.h"
+#include "logio/host/HostDefs.h"
+#include "logio/host/IENumbers.h"
+#include "logio/host/Project.h"
+#include "logio/host/StreamManager.h"
+
+namespace {
+
+CString TimeText(double seconds) {
+    return seconds == kNoValueD ? CString("none") : CDTTime(seconds).ToString();
+}
+
+void ListStreams(const std::string& dir) {
+    ProjectStreams project(dir);
+    std::printf("%zu stream(s)\n", project.Streams().size());
+    for (const auto& [name, s] : project.Streams()) {
+        std::printf("%s\n", name.GetString());
+        const CString protocol = s->GetProtocol();
+        std::printf("  kind:       %s, type %d\n", protocol.IsEmpty() ? "-" : protocol.GetString(),
+                    s->GetType());
+        std::printf("  rows:       %zu\n", s->GetRows().size());
+        std::printf("  time span:  %s - %s\n", TimeText(s->GetStartTime()).GetString(),
+                    TimeText(s->GetEndTime()).GetString());
+        if (s->GetMinLongitude() == kNoValueD)
+            std::printf("  extent:     none\n");
+        else
+            std::printf("  extent:     longitude %.7f to %.7f, latitude %.7f to %.7f\n",
+                        s->GetMinLongitude(), s->GetMaxLongitude(), s->GetMinLatitude(),
+                        s->GetMaxLatitude());
+        std::printf("  IEs:        %zu\n", s->GetIENames().size());
+    }
+}
+
+struct RowsArgs {
+    std::string project, stream, from, to, format = "table";
+    std::vector<std::string> ies;
+};
+
+// A local date and time "YYYY-MM-DD[ HH:MM[:SS[.fff]]]" in seconds.
+double ParseTime(const std::string& text, const char* option) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, consumed = 0;
+    double s = 0;
+    const char* t = text.c_str();
+    bool ok = std::sscanf(t, "%4d-%2d-%2d%n", &y, &mo, &d, &consumed) == 3;
+    if (ok && t[consumed] != '\0') {
+        int more = 0;
+        const char* rest = t + consumed;
+        ok = std::sscanf(rest, " %2d:%2d%n", &h, &mi, &more) == 2;
+        if (ok && rest[more] == ':') {
+            int secs = 0;
+            ok = std::sscanf(rest + more, ":%lf%n", &s, &secs) == 1;
+            more += secs;
+        }
+        ok = ok && rest[more] == '\0' && h < 24 && mi < 60 && s >= 0 && s < 60;
+    }
+    const CDTTime time(y, mo, d, h * 3600.0 + mi * 60.0 + s);
+    if (!ok || !time.IsValid())
+        Fail(std::string(option) + " takes a local time \"YYYY-MM-DD HH:MM:SS.fff\", not \"" +
+             text + "\"");
+    return time.GetDblSecond();
+}
+
+std::string JsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// A number's text as JSON: as it is when it is a finite number, else quoted.
+std::string JsonNumber(const std::string& s) {
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0' && std::isfinite(v) && s.find_first_of("xXnN") == std::string::npos
+               ? s
+               : JsonString(s);
+}
+
+void PrintRows(const RowsArgs& a) {
+    if (a.format != "table" && a.format != "tsv" && a.format != "json")
+        Fail("--format must be table, tsv or json, not \"" + a.format + "\"");
+    ProjectStreams project(a.project);
+    const double from = a.from.empty() ? -INFINITY : ParseTime(a.from, "--from");
+    const double to = a.to.empty() ? INFINITY : ParseTime(a.to, "--to");
+    if (from > to) Fail("--from lies after --to");
+    IDataStream& stream = project.Require(a.stream);
+
+    std::vector<std::string> names;
+    std::vector<int> ies;
+    if (a.ies.empty()) {
+        // The record time is the first column already.
+        for (const CString& n : stream.GetIENames())
+            if (g_project.GetIEID(n) != kIERecordTime) names.push_back(n.GetString());
+    } else {
+        names = a.ies;
+    }
+    for (const std::string& n : names) {
+        const int ie = g_project.GetIEID(n.c_str());
+        if (ie == kNoValue) Fail("--ies: no IE named " + n + " (logio ie list)");
+        ies.push_back(ie);
+    }
+
+    std::vector<std::string> head{"RecordTime", "Sync"};
+    head.insert(head.end(), names.begin(), names.end());
+    std::vector<std::vector<std::string>> table;
+    std::vector<std::vector<bool>> isText;
+    for (const auto& [number, row] : stream.GetRows()) {
+        const double t = row->GetRecordTime();
+        if (t < from || t > to) continue;
+        std::vector<std::string> line{CDTTime(t).ToString().GetString(),
+                                      std::to_string(row->GetSynFieldValue())};
+        std::vector<bool> text{true, false};
+        for (int ie : ies) {
+            CString value;
+            if (!row->GetIEValueText(ie, value) && ie == kIERecordTime)
+                value = CDTTime(t).ToString();
+            line.push_back(value.GetString());
+            text.push_back(ie == kIERecordTime || g_memDataType.GetType(ie) == MEMTABLE_FIELD_TEXT);
+        }
+        table.push_back(std::move(line));
+        isText.push_back(std::move(text));
+    }
+
+    if (a.format == "json") {
+        for (size_t r = 0; r < table.size(); ++r) {
+            std::string out = "{";
+            for (size_t c = 0; c < head.size(); ++c) {
+                const std::string& v = table[r][c];
+                out += (c ? "," : "") + JsonString(head[c]) + ":" +
+                       (v.empty() ? "null" : isText[r][c] ? JsonString(v) : JsonNumber(v));
+            }
+            std::printf("%s}\n", out.c_str());
+        }
+        return;
+    }
+    if (a.format == "tsv") {
+        auto print = [](const std::vector<std::string>& line) {
+            std::string out;
+            for (size_t c = 0; c < line.size(); ++c) {
+                std::string v = line[c];
+                for (char& ch : v)
+                    if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
+                out += (c ? "\t" : "") + v;
+            }
+            std::printf("%s\n", out.c_str());
+        };
+        print(head);
+        for (const auto& line : table) print(line);
+        return;
+    }
+    // Columns as wide as their widest text (characters, not bytes).
+    auto width = [](const std::string& s) {
+        size_t n = 0;
+        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    std::vector<size_t> widths;
+    for (const auto& h : head) widths.push_back(width(h));
+    for (const auto& line : table)
+        for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], width(line[c]));
+    auto print = [&](const std::vector<std::string>& line) {
+        std::string out;
+        for (size_t c = 0; c < line.size(); ++c) {
+            out += line[c];
+            if (c + 1 < line.size()) out += std::string(widths[c] - width(line[c]) + 2, ' ');
+        }
+        std::printf("%s\n", out.c_str());
+    };
+    print(head);
+    for (const auto& line : table) print(line);
+    std::printf("(%zu row(s))\n", table.size());
+}
+
+}  // namespace
+
+void AddStreamCommands(CLI::App& app) {
+    static std::string dir;
+    auto* list = app.add_subcommand(
+        "streams", "List the streams a project keeps: kind, rows, time span, extent, IE count");
+    list->add_option("PROJECT", dir, "Project folder")->required();
+    list->callback([] { ListStreams(dir); });
+
+    static RowsArgs a;
+    auto* rows = app.add_subcommand("rows", "Print the rows of a stream the project keeps");
+    rows->add_option("PROJECT", a.project, "Project folder")->required();
+    rows->add_option("--stream", a.stream, "Stream name (logio streams lists them)")->required();
+    rows->add_option("--ies", a.ies, "IE names to print (default: the stream's IEs)")
+        ->delimiter(',');
+    rows->add_option("--from", a.from, "First record time, local: \"YYYY-MM-DD HH:MM:SS.fff\"");
+    rows->add_option("--to", a.to, "Last record time, local");
+    rows->add_option("--format", a.format, "table (default), tsv or json (one object a line)");
+    rows->callback([] { PrintRows(a); });
+}

@@ -1,0 +1,407 @@
+#include "host/streamfile/StreamFileWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/streamfile/StreamExtras.h"
+#include "host/tables/IETable.h"
+#include "logio/host/HostDefs.h"
+#include "logio/host/Project.h"
+#include "logio/host/StreamFileLayout.h"
+#include "logio/host/StreamManager.h"
+#include "platform/Encoding.h"
+#include "platform/Path.h"
+
+namespace streamfile {
+namespace {
+
+void SetError(CString* error, const CString& text) {
+    if (error) *error = text;
+}
+
+void Put16(unsigned char* p, uint16_t v) {
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+void Put32(unsigned char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void Put64(unsigned char* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void PutDouble(unsigned char* p, double d) {
+    uint64_t v;
+    std::memcpy(&v, &d, 8);
+    Put64(p, v);
+}
+void PutFloat(unsigned char* p, float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    Put32(p, v);
+}
+void Append32(std::string& out, uint32_t v) {
+    unsigned char b[4];
+    Put32(b, v);
+    out.append(reinterpret_cast<char*>(b), 4);
+}
+
+// UTF-16 text into a zero-terminated field of size bytes; the rest of the
+// field stays as it is. False when the text does not fit.
+bool PutUtf16(unsigned char* field, size_t size, const CString& text) {
+    const std::u16string u = platform::Utf8ToUtf16(text.GetString());
+    if ((u.size() + 1) * 2 > size) return false;
+    for (size_t i = 0; i < u.size(); ++i) Put16(field + 2 * i, static_cast<uint16_t>(u[i]));
+    Put16(field + 2 * u.size(), 0);
+    return true;
+}
+
+// A file written front to back through a buffer, its header fields patched
+// in place at the end.
+class OutFile {
+public:
+    ~OutFile() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    bool Open(const CString& path) {
+        m_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        return m_fd >= 0;
+    }
+    uint64_t Position() const { return m_written + m_buffer.size(); }
+    void Append(const void* data, size_t size) {
+        m_buffer.append(static_cast<const char*>(data), size);
+        if (m_buffer.size() >= kFlushAt) Flush();
+    }
+    void Append(const std::string& s) { Append(s.data(), s.size()); }
+    bool Flush() {
+        size_t done = 0;
+        while (m_ok && done < m_buffer.size()) {
+            const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                m_ok = false;
+                m_errno = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        m_written += done;
+        m_buffer.clear();
+        return m_ok;
+    }
+    bool Patch(uint64_t offset, const void* data, size_t size) {
+        if (!Flush()) return false;
+        const ssize_t n = ::pwrite(m_fd, data, size, static_cast<off_t>(offset));
+        if (n != static_cast<ssize_t>(size)) {
+            m_ok = false;
+            m_errno = n < 0 ? errno : ENOSPC;
+        }
+        return m_ok;
+    }
+    bool Finish() {
+        if (!Flush()) return false;
+        if (::fsync(m_fd) != 0 || ::close(m_fd) != 0) {
+            m_ok = false;
+            m_errno = errno;
+        }
+        m_fd = -1;
+        return m_ok;
+    }
+    int Errno() const { return m_errno; }
+
+private:
+    static constexpr size_t kFlushAt = 1 << 20;
+    int m_fd = -1;
+    bool m_ok = true;
+    int m_errno = 0;
+    uint64_t m_written = 0;
+    std::string m_buffer;
+};
+
+struct IndexEntry {
+    double time;
+    int32_t sync;
+    uint32_t offset;
+    uint16_t length;
+};
+
+class Writer {
+public:
+    Writer(OutFile& out, WriteStats& stats) : m_out(out), m_stats(stats) {}
+
+    // One stream block at the current position; its offset into blockOffset.
+    bool WriteStream(IDataStream& stream, const CString& shortName, uint32_t& blockOffset,
+                     CString* error);
+
+private:
+    // A row's items (after the two leading values of a double-protocol row).
+    void EncodeItems(const CMemDataRow& row, std::string& out);
+
+    OutFile& m_out;
+    WriteStats& m_stats;
+    std::vector<IndexEntry> m_index;
+    std::string m_row;
+};
+
+void Writer::EncodeItems(const CMemDataRow& row, std::string& out) {
+    unsigned char v[8];
+    for (int i = 0; i < row.GetIECount(); ++i) {
+        ++m_stats.values;
+        const int ie = row.GetParamID(i);
+        const uniFieldValue value = row.GetParamValue(i);
+        uint32_t type = kItemInt;
+        const char* bytes = reinterpret_cast<const char*>(v);
+        size_t length = 4;
+        switch (row.GetParamType(i)) {
+            case MEMTABLE_FIELD_BOOL:
+                type = kItemBool;
+                v[0] = value.bValue ? 1 : 0;
+                length = 1;
+                break;
+            case MEMTABLE_FIELD_TEXT: {
+                type = kItemText;
+                // A missing text reads as the no-value text everywhere; keep that.
+                bytes = value.pText ? value.pText : kNoValueText;
+                length = std::strlen(bytes);
+                if (length > kMaxItemLength) {
+                    length = kMaxItemLength;
+                    // Never cut a UTF-8 character in two.
+                    while (length > 0 && (static_cast<unsigned char>(bytes[length]) & 0xC0) == 0x80)
+                        --length;
+                    ++m_stats.textsShortened;
+                }
+                break;
+            }
+            case MEMTABLE_FIELD_SHORT:
+                type = kItemShort;
+                Put16(v, static_cast<uint16_t>(value.sValue));
+                length = 2;
+                break;
+            case MEMTABLE_FIELD_FLOAT:
+                type = kItemFloat;
+                PutFloat(v, value.fValue);
+                break;
+            default:  // whole numbers, and IEs the table gives no type
+                Put32(v, static_cast<uint32_t>(value.iValue));
+                break;
+        }
+        if (ie < 0 || static_cast<uint32_t>(ie) > kMaxItemIE ||
+            out.size() + 4 + length > kMaxRowLength) {
+            ++m_stats.valuesDropped;
+            continue;
+        }
+        Append32(out, ItemDescriptor(static_cast<uint32_t>(ie), type,
+                                     static_cast<uint32_t>(length)));
+        out.append(bytes, length);
+    }
+}
+
+bool Writer::WriteStream(IDataStream& stream, const CString& shortName, uint32_t& blockOffset,
+                         CString* error) {
+    const uint64_t start = m_out.Position();
+    if (start > UINT32_MAX) {
+        SetError(error, CString::Formatted("日志中间文件超过 4 GB: %s", stream.GetName()));
+        return false;
+    }
+    blockOffset = static_cast<uint32_t>(start);
+    const bool dual = stream.GetProtocol() == kDoubleProtocol;
+
+    unsigned char head[kBlockWordsOffset] = {};
+    Put32(head, blockOffset);
+    head[4] = 1;
+    unsigned char* h = head + kBlockHeadSize;
+    PutDouble(h + 0, stream.GetStartTime());
+    PutDouble(h + 8, stream.GetEndTime());
+    PutDouble(h + 16, stream.GetMaxLongitude());
+    PutDouble(h + 24, stream.GetMinLongitude());
+    PutDouble(h + 32, stream.GetMaxLatitude());
+    PutDouble(h + 40, stream.GetMinLatitude());
+    Put32(h + 68, static_cast<uint32_t>(stream.GetUENumber()));
+    Put32(h + kHdrStreamType, static_cast<uint32_t>(stream.GetType()));
+    Put32(h + 76, static_cast<uint32_t>(stream.GetDeviceClass()));
+    Put32(h + 80, stream.IsPositionMissing() ? 0u : 1u);
+    Put32(h + kHdrSkipCount, 0);
+    if (!PutUtf16(h + kHdrName, kHdrNameSize, shortName)) {
+        SetError(error, CString::Formatted("数据流名称太长: %s", stream.GetName()));
+        return false;
+    }
+    // Device name and filter operator follow the name's terminator, as
+    // zero-terminated UTF-8, when they fit.
+    {
+        const size_t used = (platform::Utf8ToUtf16(shortName.GetString()).size() + 1) * 2;
+        const std::string device = stream.GetDeviceName().GetString();
+        const std::string filter = stream.GetFilterOperator().GetString();
+        if (used + device.size() + filter.size() + 2 <= kHdrNameSize) {
+            unsigned char* p = h + kHdrName + used;
+            std::memcpy(p, device.c_str(), device.size() + 1);
+            std::memcpy(p + device.size() + 1, filter.c_str(), filter.size() + 1);
+        }
+    }
+    if (!PutUtf16(h + kHdrTypeText, kHdrTypeTextSize, stream.GetProtocol())) {
+        SetError(error, CString::Formatted("数据流协议名称太长: %s", stream.GetName()));
+        return false;
+    }
+
+    // IE numbers and event numbers; names the tables do not know are not kept.
+    std::string words;
+    uint32_t ies = 0, events = 0;
+    for (const CString& name : stream.GetIENames()) {
+        const int ie = g_project.GetIEID(name);
+        if (ie == kNoValue || ie < 0) continue;
+        Append32(words, static_cast<uint32_t>(ie));
+        ++ies;
+    }
+    const CEventTable* table = g_project.GetEventTable();
+    for (const CString& name : stream.GetEventNames()) {
+        const EventInfo* e = table ? table->FindByName(name) : nullptr;
+        if (!e) continue;
+        Append32(words, static_cast<uint32_t>(e->number));
+        ++events;
+    }
+    Put32(h + kHdrIECount, ies);
+    Put32(h + kHdrEventCount, events);
+
+    // Rows back to back after the numbers, then the index; offsets are
+    // relative to the block's start + 8, where the stream header begins.
+    m_out.Append(head, sizeof head);
+    m_out.Append(words);
+    const uint64_t dataStart = start + kBlockHeadSize;
+    const auto* merged = dynamic_cast<const IStreamFileExtras*>(&stream);
+    m_index.clear();
+    m_index.reserve(stream.GetRows().size());
+    for (const auto& [number, row] : stream.GetRows()) {
+        if (!row) continue;
+        m_row.clear();
+        if (dual) {
+            int32_t first = 0, second = 0;
+            if (merged) merged->GetMergedRowValues(number, first, second);
+            Append32(m_row, static_cast<uint32_t>(first));
+            Append32(m_row, static_cast<uint32_t>(second));
+        }
+        EncodeItems(*row, m_row);
+        const uint64_t relative = m_out.Position() - dataStart;
+        if (relative > UINT32_MAX) {
+            SetError(error, CString::Formatted("日志中间文件超过 4 GB: %s", stream.GetName()));
+            return false;
+        }
+        m_index.push_back({row->GetRecordTime(), number, static_cast<uint32_t>(relative),
+                           static_cast<uint16_t>(m_row.size())});
+        m_out.Append(m_row);
+        ++m_stats.rows;
+    }
+    const uint64_t indexRelative = m_out.Position() - dataStart;
+    if (indexRelative > UINT32_MAX) {
+        SetError(error, CString::Formatted("日志中间文件超过 4 GB: %s", stream.GetName()));
+        return false;
+    }
+    unsigned char entry[kIndexEntrySize] = {};
+    for (const IndexEntry& e : m_index) {
+        PutDouble(entry, e.time);
+        Put32(entry + 8, static_cast<uint32_t>(e.sync));
+        Put32(entry + 12, e.offset);
+        Put16(entry + 16, e.length);
+        m_out.Append(entry, sizeof entry);
+    }
+    const uint64_t dataSize = m_out.Position() - dataStart;
+    unsigned char fields[16];
+    PutDouble(fields, static_cast<double>(dataSize));
+    Put32(fields + 8, static_cast<uint32_t>(m_index.size()));
+    Put32(fields + 12, static_cast<uint32_t>(indexRelative));
+    return m_out.Patch(dataStart + kHdrDataSize, fields, sizeof fields);
+}
+
+}  // namespace
+
+bool WriteStreamFile(const CString& path, ILogfile& log, CString* error, WriteStats* stats) {
+    WriteStats local;
+    WriteStats& st = stats ? *stats : local;
+    st = WriteStats{};
+    const CString fileName = platform::PathFileName(path);
+    if (fileName.GetLength() <= 4) {
+        SetError(error, CString::Formatted("日志中间文件名无效: %s", path));
+        return false;
+    }
+    const CString title = fileName.Left(fileName.GetLength() - 4);
+    auto& streams = log.GetStreams();
+    if (streams.size() > kMaxStreams) {
+        SetError(error, CString::Formatted("日志 %s 有 %d 个数据流，日志中间文件最多容纳 %d 个",
+                                           log.GetName(), static_cast<int>(streams.size()),
+                                           static_cast<int>(kMaxStreams)));
+        return false;
+    }
+    std::vector<std::pair<IDataStream*, CString>> order;
+    const CString prefix = title + "_";
+    for (const auto& [name, stream] : streams) {
+        if (!stream) continue;
+        const CString full = stream->GetName();
+        if (full.GetLength() <= prefix.GetLength() || full.Left(prefix.GetLength()) != prefix) {
+            SetError(error, CString::Formatted("数据流 %s 的名称不以 %s 开头", full, prefix));
+            return false;
+        }
+        order.emplace_back(stream, full.Mid(prefix.GetLength()));
+    }
+
+    const CString temp = path + ".part";
+    OutFile out;
+    if (!out.Open(temp)) {
+        SetError(error, CString::Formatted("无法写入日志中间文件 %s: %s", temp, std::strerror(errno)));
+        return false;
+    }
+    unsigned char preamble[kPreambleSize] = {};
+    std::memcpy(preamble, kMagic, kMagicSize);
+    unsigned char* fh = preamble + kFileHeaderOffset;
+    Put32(fh + 0, static_cast<uint32_t>(kFileHeaderSize));
+    Put32(fh + 4, static_cast<uint32_t>(log.GetSourceKind()));
+    Put32(preamble + kVersionOffset, kVersion);
+    Put32(fh + 12, static_cast<uint32_t>(log.GetVersion()));
+    Put32(fh + 16, static_cast<uint32_t>(log.GetFacType()));
+    Put32(fh + 20, static_cast<uint32_t>(log.IsOutdoor()));
+    Put32(fh + 24, static_cast<uint32_t>(log.GetRowCount()));
+    PutDouble(fh + 32, log.GetMaxLongitude());
+    PutDouble(fh + 40, log.GetMinLongitude());
+    PutDouble(fh + 48, log.GetMaxLatitude());
+    PutDouble(fh + 56, log.GetMinLatitude());
+    // The source path, when it fits.
+    const std::string source = log.GetPath().GetString();
+    constexpr size_t kSourceField = 64, kSourceMax = kFileHeaderSize - kSourceField - 2;
+    if (source.size() <= kSourceMax) {
+        Put16(fh + kSourceField, static_cast<uint16_t>(source.size()));
+        std::memcpy(fh + kSourceField + 2, source.data(), source.size());
+    }
+    Put16(preamble + kStreamCountOffset, static_cast<uint16_t>(order.size()));
+    out.Append(preamble, sizeof preamble);
+
+    Writer writer(out, st);
+    bool ok = true;
+    for (size_t i = 0; ok && i < order.size(); ++i) {
+        uint32_t offset = 0;
+        ok = writer.WriteStream(*order[i].first, order[i].second, offset, error);
+        unsigned char word[4];
+        Put32(word, offset);
+        ok = ok && out.Patch(kStreamOffsetsOffset + 4 * i, word, 4);
+    }
+    unsigned char total[4];
+    Put32(total, static_cast<uint32_t>(st.rows));
+    ok = ok && out.Patch(kStreamTableOffset, total, 4) && out.Finish();
+    if (ok && ::rename(temp, path) != 0) {
+        SetError(error, CString::Formatted("无法写入日志中间文件 %s: %s", path, std::strerror(errno)));
+        ::unlink(temp);
+        return false;
+    }
+    if (!ok) {
+        if (out.Errno() != 0)
+            SetError(error, CString::Formatted("无法写入日志中间文件 %s: %s", path,
+                                               std::strerror(out.Errno())));
+        ::unlink(temp);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace streamfile

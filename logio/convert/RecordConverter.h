@@ -109,6 +109,12 @@ public:
                                   ImportStreamState* stream, int filterMode);
     CMemDataRow* ConvertLteEventRecord(CTestdataBase* record, CTestdataBase* cumulative,
                                        ImportStreamState* stream, int filterMode);
+    // The event row of an event of the whole log (UE 0), which the run copies
+    // into every stream; null when events are not selected.
+    CMemDataRow* ConvertBroadcastEventRecord(const CTestdataBase& record, double timeOffset,
+                                             int filterMode) {
+        return MakeEventRow(record, timeOffset, filterMode);
+    }
     // The short row of a file mark; no selection applies.
     CMemDataRow* ConvertFileMarkRecord(CTestdataBase* record, double timeOffset);
     // Network mode back to TD-SCDMA, before a log's records flow.

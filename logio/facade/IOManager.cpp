@@ -33,7 +33,8 @@ void CIOManager::Release() {
 
 CIOManager::ImporterCreator CIOManager::SetImporterCreator(ImporterTypeEnum type,
                                                            ImporterCreator creator) {
-    if (type <= IMPORTER_NONE || type >= kImporterKinds) return nullptr;
+    // Kinds 4 and 7 have no importer, whoever asks.
+    if (type <= IMPORTER_NONE || type >= kImporterKinds || type == 4 || type == 7) return nullptr;
     ImporterCreator previous = g_importerCreators[type];
     g_importerCreators[type] = creator;
     return previous;
@@ -53,6 +54,7 @@ IImporter* CIOManager::CreateImporterByType(ImporterTypeEnum type) {
     try {
         return g_importerCreators[type]();
     } catch (...) {
+        CLogioResourceGuard resources;
         LogioMessageBox("导入操作出现错误，请重试或重启系统！", MB_ICONERROR);
         return nullptr;
     }
@@ -63,6 +65,7 @@ IExporter* CIOManager::CreateExporterByType(ExporterTypeEnum type) {
     try {
         return g_exporterCreators[type]();
     } catch (...) {
+        CLogioResourceGuard resources;
         LogioMessageBox("导出操作出现错误，请重试或重启系统！", MB_ICONERROR);
         return nullptr;
     }

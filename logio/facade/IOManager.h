@@ -6,11 +6,13 @@
 
 #include "logio/facade/Importer.h"
 #include "logio/netinfo/NetInfoTypes.h"
+#include "logio/host/ProjectRecords.h"
 #include "platform/CString.h"
 
 class IModuleCommunicator;
 class CLogFileManager;
 class CProjectTxtFile;
+class ILogfile;
 
 class CIOManager {
 public:
@@ -29,6 +31,18 @@ public:
     // without importer. The facade owns it.
     IImporter* GetImporterByType(ImporterTypeEnum type);
     IExporter* GetExporterByType(ExporterTypeEnum type);
+
+    // Drive-test logs: the interactive import into a project node of a kind
+    // (1 outdoor, 2 indoor, 5 China Mobile) and the import of one log without
+    // dialog: 0 nothing imported, 1 every log tried imported, 2 some imported
+    // and some cancelled, refused as duplicates or interrupted.
+    int ImportLog(ImporterTypeEnum node);
+    int ImportLogByName(const CString& path);
+    // Re-opens a log of the project with its saved settings; a log that does
+    // not import again leaves the project.
+    int OpenLog(const CString& path, bool strictNode);
+    // Opens a log of the recent-file list.
+    int OpenRecentLog(CString path);
 
     // The kind of the log at path (1, 2, 3 or 5), or 0 when it is refused
     // (with a message); shows the wait cursor.
@@ -62,6 +76,11 @@ public:
                                      unsigned long size);
     void CloseFileMap(void* map);
 
+    // The name of a log up to its last dot; "" for a name without a dot.
+    static CString LogTitle(const CString& path);
+    // The chosen logs up to the first that no longer exists (reported).
+    static std::vector<CString> CollectExistingLogs(const std::vector<CString>& chosen);
+
     ImporterTypeEnum GetNodeType() const { return m_nodeType; }
 
     // Reloads log intermediate files through the registered module
@@ -82,6 +101,12 @@ private:
     IExporter* CreateExporterByType(ExporterTypeEnum type);
     // Filter of the log open dialog for a project node of the kind.
     CString GetLogFilter(ImporterTypeEnum node);
+    // The per-log core: 1 imported, 0 failed or refused, -1 cancelled, -2 a
+    // log of that name is loaded; other importer results pass unchanged.
+    int OpenLogFile(const CString& path, const ImpIESettingMap& selection,
+                    struct_BinningSetting& binning, bool strictNode);
+    // Puts an imported log, its streams and its merge-averaging into the project.
+    void RegisterLog(const CString& path, ILogfile* log, const struct_BinningSetting& binning);
     // 1 when the file's first line still has the stored columns.
     int MatchTextFiles(std::map<int, CString>& columns, CProjectTxtFile* record, CString path);
 

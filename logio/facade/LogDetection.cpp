@@ -6,6 +6,7 @@
 #include "logio/facade/Message.h"
 #include "logio/host/DataStore.h"
 #include "logio/host/ImportFieldrunLog.h"
+#include "logio/res/LogioResources.h"
 #include "platform/FileOpen.h"
 #include "platform/Path.h"
 #include "platform/WaitCursor.h"
@@ -33,13 +34,14 @@ Verdict Decide(int version, int testType) {
 
 // The store opens a directory (with its separator) and a file name; a path
 // without a directory stays relative.
-int OpenLog(CLogFileManager& store, const platform::PathParts& parts) {
+int OpenStoredLog(CLogFileManager& store, const platform::PathParts& parts) {
     return store.OpenFile(parts.directory, parts.fileName, 0);
 }
 
 }  // namespace
 
 ImporterTypeEnum CIOManager::GetImporterType(const CString& path) {
+    CLogioResourceGuard resources;
     CWaitCursor wait;
     // What is not a regular file (a named pipe would keep the recognisers
     // waiting for a writer) is refused before any of them opens it.
@@ -59,8 +61,9 @@ ImporterTypeEnum CIOManager::GetImporterType(const CString& path) {
 }
 
 ImporterTypeEnum CIOManager::GetImporterType(CLogFileManager& store, CString path) {
+    CLogioResourceGuard resources;
     const platform::PathParts parts = platform::SplitPath(path);
-    if (!OpenLog(store, parts)) {
+    if (!OpenStoredLog(store, parts)) {
         store.CloseReadingFile();
         LogioMessageBox(
             CString::Formatted("无法获取日志文件：%s 的版本及类型信息！", parts.fileName),
@@ -90,7 +93,7 @@ int CIOManager::GetLogVersion(CString path) {
     CWaitCursor wait;
     CLogFileManager store;
     const int version =
-        OpenLog(store, platform::SplitPath(path)) ? store.GetLogFileVersion() : kNoValue;
+        OpenStoredLog(store, platform::SplitPath(path)) ? store.GetLogFileVersion() : kNoValue;
     store.CloseReadingFile();
     return version;
 }

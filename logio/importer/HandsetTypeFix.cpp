@@ -1,5 +1,6 @@
 #include "logio/importer/HandsetTypeFix.h"
 
+int g_fixFacType = 7;
 int g_fixKeepForLog = 1;
 int g_fixKeepForAll = 1;
 int g_fixAsk = 1;

@@ -83,6 +83,10 @@ void AddToolCommands(CLI::App& app);
 // logio import-txt: a text measurement file through the text import wizard.
 void AddTextCommands(CLI::App& app);
 
+// logio import and logio log open: drive-test logs through the log import flow
+// (after AddLogCommands, whose log command gets open).
+void AddImportCommands(CLI::App& app);
+
 // logio export-xlsx: streams to a .xlsx workbook, one worksheet per stream.
 void AddExportCommands(CLI::App& app);
 

@@ -217,6 +217,30 @@ tools)
         --to "2024-03-05 08:00:05" --out "$dir/a.log"
     cmp -s "$dir/a.log" "$dir/keep.log" || { echo "FAIL: a cut changed its source"; failed=1; }
     ;;
+import)
+    # The recent-log list of these runs stays in the work folder.
+    LOGIO_SYSTEM_CONFIG="$dir/system.conf"
+    export LOGIO_SYSTEM_CONFIG
+    proj="$dir/proj"
+    accepts project init "$proj"
+    accepts gen-log "$dir/drive.log" --records 3000 --seed 3
+    accepts gen-log "$dir/walk.log" --records 300 --test-type 2 --seed 4
+    accepts import "$proj" "$dir/drive.log"
+    grep -q "^log: *$dir/drive.log" "$dir/stdout" || { echo "FAIL: no summary of drive.log"; failed=1; }
+    grep -Eq "^stream: +drive_[A-Z0-9]+\([0-9]\) \(TD-SCDMA/GSM" "$dir/stdout" || { echo "FAIL: no paired stream"; failed=1; }
+    accepts project show "$proj"
+    grep -q "drive.log" "$dir/stdout" || { echo "FAIL: the project lacks drive.log"; failed=1; }
+    accepts log open "$proj" "$dir/drive.log"
+    refuses "室外日志节点下不能导入室内日志:walk.log" import "$proj" "$dir/walk.log"
+    saw "nothing imported"
+    accepts import "$proj" "$dir/walk.log" --node indoor
+    refuses "$dir/missing.log: no such file" import "$proj" "$dir/missing.log"
+    refuses "--node must be outdoor, indoor or cmcc" import "$proj" "$dir/drive.log" --node sideways
+    refuses "$dir: .*(directory|folder)" import "$proj" "$dir"
+    refuses "版本及类型信息" import "$proj" "$0"
+    refuses "the project has no such log" log open "$proj" "$dir/none.log"
+    refuses "project" import "$dir/no-project" "$dir/drive.log"
+    ;;
 *)
     echo "unknown group $group"
     exit 2

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     AddProjectCommands(app);
     AddIECommands(app);
     AddLogCommands(app);
+    AddImportCommands(app);
     AddExportCommands(app);
     AddTextCommands(app);
     AddToolCommands(app);

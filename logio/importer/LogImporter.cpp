@@ -3,6 +3,7 @@
 #include "logio/importer/LogImporter.h"
 
 #include <memory>
+#include <set>
 
 #include "logio/convert/ImportStreamState.h"
 #include "logio/convert/RecordConverter.h"
@@ -350,8 +351,10 @@ int CLogImporter::Run(const CString& path, ILogfile** logfile) {
         *logfile = nullptr;
     }
     m_store->CloseReadingFile();
-    for (auto& [key, states] : byKey)
-        for (auto& [ue, state] : states) delete state;
+    std::set<ImportStreamState*> states;  // a state may serve several keys
+    for (auto& [key, byUE] : byKey)
+        for (auto& [ue, state] : byUE) states.insert(state);
+    for (ImportStreamState* state : states) delete state;
     CloseProgress();
     m_pool.Release();
     return r;

@@ -2,6 +2,7 @@
 // completion of streams and log at the end of a run.
 #include <list>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "logio/convert/ImportStreamState.h"
@@ -180,6 +181,14 @@ ImportStreamState* CLogImporter::ResolveStream(ILogfile* log, const CString& pat
     }
 
     const CString name = CString::Formatted("%s_%s", ShortLogName(path), device);
+    if (byName.count(name)) {
+        // Devices without a name of their own (handset types 3, 4, 11 ...)
+        // share one stream name: their records share the stream, which a
+        // second stream of that name would replace under the first one's rows.
+        for (auto& [k, states] : byKey)
+            for (auto& [u, state] : states)
+                if (state->strStreamName == name) return byKey[key][ue] = state;
+    }
     IDataStream* stream =
         m_streamManager->CreateStream(name, scanner ? STREAM_SCANNER : m_logKind);
     auto state = std::make_unique<ImportStreamState>();
@@ -307,8 +316,10 @@ void CLogImporter::Finish(StreamsByKey& byKey, StreamsByName& byName, ILogfile* 
     double maxLongitude = kNoValueD, minLongitude = kNoValueD;
     double maxLatitude = kNoValueD, minLatitude = kNoValueD;
     std::map<int, std::vector<ImportStreamState*>> byUE;
+    std::set<const ImportStreamState*> finished;  // a shared stream is completed once
     for (auto& [key, states] : byKey) {
         for (auto& [ue, state] : states) {
+            if (!finished.insert(state).second) continue;
             byUE[ue].push_back(state);
             if (state->nStreamType == STREAM_SCANNER)
                 FinishScannerStream(ue, state, byName, rows, maxLongitude, minLongitude,

@@ -308,6 +308,9 @@ TEST_F(LogImportTest, StreamsAreNamedAfterTheLogAndTheDevice) {
         std::vector<std::string> streams;
     } cases[] = {
         {"handset type 3 names no device", {Rec(1, 1, 3, 2, 1000)}, {"n_"}},
+        {"handsets without a name of their own share one stream",
+         {Rec(1, 1, 3, 2, 1000), Rec(1, 2, 4, 2, 2000), Rec(1, 1, 3, 2, 3000)},
+         {"n_"}},
         {"LTE handsets", {Rec(1, 3, 14, 2, 1000)}, {"n_CYIT_TCN860DT_LTE(3)"}},
         {"GSM handset records", {Rec(10, 2, 0, 3, 1000)}, {"n_SAGEM(2)"}},
         {"a scanner of model 4 makes no stream, model 5 does",
@@ -335,6 +338,9 @@ TEST_F(LogImportTest, StreamsAreNamedAfterTheLogAndTheDevice) {
         ILogfile* log = nullptr;
         ASSERT_EQ(importer.Import(path, &log), 1);
         EXPECT_EQ(StreamNames(log), c.streams);
+        size_t rows = 0;
+        for (const auto& [name, stream] : log->GetStreams()) rows += stream->GetRows().size();
+        EXPECT_EQ(log->GetRowCount(), static_cast<int>(rows));
     }
     // A scanner stream's type and device class.
     CStreamManagerCreator::CreateStreamManager()->Clear();

@@ -1,0 +1,154 @@
+// logio import and logio log open: drive-test logs into a project through
+// the facade's import flow, with the log file dialog answered from the
+// command line; every message of the flow reaches the user.
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "logio/facade/IOManager.h"
+#include "logio/host/DTTime.h"
+#include "logio/host/HostDefs.h"
+#include "logio/host/Project.h"
+#include "logio/host/StreamManager.h"
+#include "logio/res/ImportResources.h"
+#include "platform/Path.h"
+#include "platform/ui/ConsoleDriver.h"
+
+namespace {
+
+struct ImportArgs {
+    std::string project;
+    std::vector<std::string> logs;
+    std::string node = "outdoor";
+    std::string handset;  // the correction dialog's entry for logs that report none
+};
+
+CString SpanText(double seconds) {
+    return seconds == kNoValueD ? CString("none") : CDTTime(seconds).ToString();
+}
+
+// The streams a log has in the stream manager, as the import left them.
+void PrintStreams(const CString& path) {
+    ILogfile* log = CStreamManagerCreator::CreateStreamManager()->FindLogfile(path);
+    if (!log) return;
+    std::printf("log:        %s (%d rows, %zu streams)\n", path.GetString(), log->GetRowCount(),
+                log->GetStreams().size());
+    for (const auto& [name, stream] : log->GetStreams()) {
+        std::printf("stream:     %s (%s, type %d)\n", name.GetString(),
+                    stream->GetProtocol().IsEmpty() ? "no protocol"
+                                                    : stream->GetProtocol().GetString(),
+                    stream->GetType());
+        std::printf("  rows:      %zu\n", stream->GetRows().size());
+        std::printf("  time span: %s - %s\n", SpanText(stream->GetStartTime()).GetString(),
+                    SpanText(stream->GetEndTime()).GetString());
+        if (stream->GetMinLongitude() == kNoValueD)
+            std::printf("  extent:    none\n");
+        else
+            std::printf("  extent:    longitude %.6f to %.6f, latitude %.6f to %.6f\n",
+                        stream->GetMinLongitude(), stream->GetMaxLongitude(),
+                        stream->GetMinLatitude(), stream->GetMaxLatitude());
+        const std::list<CString> ies = stream->GetIENames();
+        std::printf("  IEs used:  %zu:", ies.size());
+        for (const CString& ie : ies) std::printf(" %s", ie.GetString());
+        std::printf("\n");
+    }
+}
+
+void OpenProject(const std::string& project) {
+    CString error;
+    if (!g_project.Open(project.c_str(), &error)) Fail(error.GetString());
+}
+
+void SaveProject() {
+    CString error;
+    if (!g_project.Save(&error)) Fail(error.GetString());
+}
+
+void ImportLogs(const ImportArgs& a) {
+    static const std::map<std::string, ImporterTypeEnum> kNodes{
+        {"outdoor", IMPORTER_OUTDOOR_LOG},
+        {"indoor", IMPORTER_INDOOR_LOG},
+        {"cmcc", IMPORTER_CMCC_LOG}};
+    const auto node = kNodes.find(a.node);
+    if (node == kNodes.end()) Fail("--node must be outdoor, indoor or cmcc, not \"" + a.node + "\"");
+    std::vector<CString> logs;
+    for (const std::string& log : a.logs) {
+        logs.push_back(Absolute(log));
+        RequireReadable(logs.back());
+    }
+    OpenProject(a.project);
+    struct Closer {
+        ~Closer() { g_project.Close(); }
+    } closer;
+
+    // One file dialog chooses logs of one folder: logs of several folders
+    // are imported folder by folder, in the order given.
+    std::vector<std::vector<CString>> groups;
+    for (const CString& log : logs) {
+        if (groups.empty() ||
+            platform::PathDirectory(groups.back().front()) != platform::PathDirectory(log))
+            groups.emplace_back();
+        groups.back().push_back(log);
+    }
+    // A log that reports no handset type asks for one.
+    auto& fix = ConsoleUi().PresetDialog(IDD_FIX_UE_FAC);
+    if (!a.handset.empty()) fix.Select(IDC_FIX_UE_FAC_LIST, CString(a.handset.c_str()));
+    fix.Ok();
+    CIOManager io;
+    bool imported = false, incomplete = false;
+    for (const auto& group : groups) {
+        ConsoleUi().PresetFiles("选择日志文件", group);
+        const int result = io.ImportLog(node->second);
+        imported = imported || result != 0;
+        incomplete = incomplete || result != 1;
+    }
+    for (const CString& log : logs) PrintStreams(log);
+    if (imported) SaveProject();
+    if (!imported) Fail("nothing imported");
+    if (incomplete) Fail("not every log was imported");
+}
+
+void OpenProjectLog(const std::string& project, const std::string& logArg) {
+    const CString log = Absolute(logArg);
+    OpenProject(project);
+    struct Closer {
+        ~Closer() { g_project.Close(); }
+    } closer;
+    if (!g_project.GetNTLog().GetProjectLogFileByPath(log))
+        Fail(std::string(log.GetString()) + ": the project has no such log (logio project show)");
+    CIOManager io;
+    const int result = io.OpenLog(log, false);
+    PrintStreams(log);
+    // A log that no longer imports has left the project.
+    SaveProject();
+    if (result == -1) Fail("cancelled");
+    if (result != 1) Fail(std::string(log.GetString()) + ": the log was not opened");
+}
+
+}  // namespace
+
+void AddImportCommands(CLI::App& app) {
+    static ImportArgs a;
+    auto* cmd = app.add_subcommand(
+        "import", "Import drive-test logs into a project through the log import flow");
+    cmd->add_option("PROJECT", a.project, "Project folder")->required();
+    cmd->add_option("LOG", a.logs, "Stored drive-test logs")->required();
+    cmd->add_option("--node", a.node, "Project node: outdoor (default), indoor or cmcc");
+    cmd->add_option("--handset", a.handset,
+                    "Handset type of logs that report none: \"Warbly 8110\", \"Warbly 8120\", "
+                    "\"Warbly 8130\" (default), \"Warbly 8142\", \"LC 5130\", \"DINGXING 188\" "
+                    "or \"CYIT TCN860DT\"")
+        ->check(CLI::IsMember({"Warbly 8110", "Warbly 8120", "Warbly 8130", "Warbly 8142",
+                               "LC 5130", "DINGXING 188", "CYIT TCN860DT"}));
+    cmd->callback([] { ImportLogs(a); });
+
+    static std::string project, log;
+    CLI::App* logCommand = app.get_subcommand("log");
+    auto* open = logCommand->add_subcommand(
+        "open", "Open a log of a project again with the settings the project saved for it");
+    open->add_option("PROJECT", project, "Project folder")->required();
+    open->add_option("LOG", log, "A log the project lists")->required();
+    open->callback([] { OpenProjectLog(project, log); });
+}

@@ -26,17 +26,6 @@ constexpr int kIECellCount = 5065;
 constexpr int kHandsetDerived = 5;
 constexpr int kHandsetLteEvents = 10;
 
-// The per-cell row of cell k of a row.
-template <class Converter>
-CMemDataRow* ExtractCell(Converter& converter, bool measurement, const CMemDataRow& row, int k,
-                         ImportStreamState* state, int mode) {
-    if constexpr (requires { converter.ExtractCellRow(row, k, state, mode); })
-        return measurement ? converter.ExtractMeasurementCellRow(row, k, state, mode)
-                           : converter.ExtractCellRow(row, k, state, mode);
-    else
-        return nullptr;
-}
-
 }  // namespace
 
 // ---- record pool
@@ -240,7 +229,8 @@ void CLogImporter::ConvertTest(CTestdataBase* record, CTestdataBase* cumulative,
     const bool measurement = device == kHandsetDerived || device == kHandsetLteEvents;
     for (int k = 1; k < n; ++k) {
         SetSync(state);
-        Store(state, ExtractCell(*m_converter, measurement, *row, k, state, mode));
+        Store(state, measurement ? m_converter->ExtractMeasurementCellRow(*row, k, state, mode)
+                                 : m_converter->ExtractCellRow(*row, k, state, mode));
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "host/logstore/LogGenerator.h"
 #include "logio/convert/ImportStreamState.h"
+#include "logio/convert/RecordConverter.h"
 #include "logio/facade/IOManager.h"
 #include "logio/host/DataStore.h"
 #include "logio/host/IENumbers.h"
@@ -198,6 +199,29 @@ TEST_F(LogImportTest, AnEventOfTheWholeLogIsNumberedAfterEachStreamsOwnLastRow) 
         EXPECT_TRUE(row->HasIE(kIEEventID_0));
         EXPECT_FALSE(row->HasIE(kIERecordID));  // the broadcast writes no row number
     }
+}
+
+TEST_F(LogImportTest, ARecordOfThreeCellsGivesARowPerCell) {
+    const std::string cells =
+        R"(,"m_pTDCellParaList":{"vCells":[{"n5132":1,"n5165":2},{"n5132":3,"n5165":4},{"n5132":5,"n5165":6}]})";
+    const CString path = Log("cells.log", {Rec(1, 1, 2, 2, 36000000, cells),
+                                           Rec(1, 1, 2, 2, 36001000)});
+    ScriptedUi ui;
+    COutdoorLogImporter importer;
+    ILogfile* log = nullptr;
+    ASSERT_EQ(importer.Import(path, &log), 1);
+    auto& rows = log->GetStreams().at("cells_QVM8110_TD(1)")->GetRows();
+    ASSERT_EQ(rows.size(), 4u);
+    const struct {
+        int row, cell;
+    } cases[] = {{2, 3}, {3, 5}};
+    for (const auto& c : cases) {
+        int value = 0;
+        ASSERT_TRUE(RowInt(*rows.at(c.row), 5132, value)) << c.row;
+        EXPECT_EQ(value, c.cell);
+        EXPECT_EQ(rows.at(c.row)->GetSynFieldValue(), c.row);
+    }
+    EXPECT_EQ(log->GetStreams().at("cells_QVM8110_TD(1)")->GetRowCount(), 4);
 }
 
 TEST_F(LogImportTest, RecordsWithoutAStreamLeaveNothingBehind) {

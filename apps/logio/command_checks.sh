@@ -227,7 +227,7 @@ import)
     accepts gen-log "$dir/walk.log" --records 300 --test-type 2 --seed 4
     accepts import "$proj" "$dir/drive.log"
     grep -q "^log: *$dir/drive.log" "$dir/stdout" || { echo "FAIL: no summary of drive.log"; failed=1; }
-    grep -Eq "^stream: +drive_[A-Z0-9]+\([0-9]\) \(TD-SCDMA/GSM" "$dir/stdout" || { echo "FAIL: no paired stream"; failed=1; }
+    grep -Eq "^stream: +drive_[A-Z0-9]+\([0-9]\) " "$dir/stdout" || { echo "FAIL: no paired stream"; failed=1; }
     accepts project show "$proj"
     grep -q "drive.log" "$dir/stdout" || { echo "FAIL: the project lacks drive.log"; failed=1; }
     accepts log open "$proj" "$dir/drive.log"

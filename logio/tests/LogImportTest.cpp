@@ -423,6 +423,17 @@ TEST_F(LogImportTest, ImportLogRegistersTheLogItsStreamsAndTheRecentFile) {
     EXPECT_TRUE(ui.Messages().empty());
 }
 
+TEST_F(LogImportTest, TheProjectKeepsALogWhoseDeviceHasNoName) {
+    // Handset type 3 names no device: its stream is "k_".
+    const CString path = Log("k.log", {Rec(1, 1, 3, 2, 1000), Rec(1, 2, 7, 2, 2000)});
+    ScriptedUi ui;
+    ui.ExpectFileDialog().Answer(path);
+    CIOManager io;
+    ASSERT_EQ(io.ImportLog(IMPORTER_OUTDOOR_LOG), 1);
+    CString error;
+    EXPECT_TRUE(g_project.Save(&error)) << error.GetString();
+}
+
 TEST_F(LogImportTest, LogsAreRefusedWhereTheNodeDoesNotTakeThem) {
     const CString outdoor = Log("out.log", {Rec(1, 1, 7, 2, 1000)});
     const CString indoor = Log("in.log", {Rec(1, 1, 7, 2, 1000)}, kHeaderIndoor);

@@ -369,7 +369,7 @@ CString KeptTitle(ILogfile& log, const CString& source) {
     const CString title = platform::PathTitle(source);
     bool fits = !title.IsEmpty();
     for (const auto& [name, s] : streams)
-        fits = fits && name.GetLength() > title.GetLength() + 1 &&
+        fits = fits && name.GetLength() >= title.GetLength() + 1 &&
                name.Left(title.GetLength() + 1) == title + "_";
     if (fits || streams.empty()) return title;
     std::string common = streams.begin()->first.GetString();

@@ -340,7 +340,8 @@ bool WriteStreamFile(const CString& path, ILogfile& log, CString* error, WriteSt
     for (const auto& [name, stream] : streams) {
         if (!stream) continue;
         const CString full = stream->GetName();
-        if (full.GetLength() <= prefix.GetLength() || full.Left(prefix.GetLength()) != prefix) {
+        // A device without a name of its own leaves nothing after the prefix.
+        if (full.GetLength() < prefix.GetLength() || full.Left(prefix.GetLength()) != prefix) {
             SetError(error, CString::Formatted("数据流 %s 的名称不以 %s 开头", full, prefix));
             return false;
         }

@@ -39,11 +39,82 @@ CTestdataSpares& Spares(std::unique_ptr<CTestdataSpares>& spares) {
     return *spares;
 }
 
-// A block for slot: the spare of its kind when there is one.
+// The blocks and content bytes of records that went, kept for the records
+// read next on the same thread: the importer reads into fresh records (arrays
+// of 100), which would otherwise allocate every block they carry anew and
+// free it again a hundred records later.
+thread_local bool t_recyclerGone = false;
+
+class Recycler {
+public:
+    static constexpr size_t kKeep = 128;             // per block kind, and content buffers
+    static constexpr size_t kLargestContent = 1 << 16;  // larger buffers are not kept
+
+    Recycler() {
+        for (auto& kind : m_blocks) kind.reserve(kKeep);
+        m_content.reserve(kKeep);
+    }
+    ~Recycler() {
+        t_recyclerGone = true;
+        for (auto& kind : m_blocks)
+            for (FIELDRUN::CIEStruct* block : kind) delete block;
+    }
+    Recycler(const Recycler&) = delete;
+    Recycler& operator=(const Recycler&) = delete;
+
+    FIELDRUN::CIEStruct* Take(int index) {
+        auto& kind = m_blocks[index];
+        if (kind.empty()) return nullptr;
+        FIELDRUN::CIEStruct* block = kind.back();
+        kind.pop_back();
+        return block;
+    }
+    // False when the block is not kept (the caller deletes it).
+    bool Give(int index, FIELDRUN::CIEStruct* block) {
+        auto& kind = m_blocks[index];
+        if (kind.size() >= kKeep) return false;
+        kind.push_back(block);
+        return true;
+    }
+    void TakeContent(std::vector<unsigned char>& bytes) {
+        if (m_content.empty()) return;
+        bytes.swap(m_content.back());
+        m_content.pop_back();
+    }
+    void GiveContent(std::vector<unsigned char>& bytes) {
+        if (bytes.capacity() == 0 || bytes.capacity() > kLargestContent ||
+            m_content.size() >= kKeep)
+            return;
+        bytes.clear();
+        m_content.push_back(std::move(bytes));
+    }
+
+private:
+    std::vector<FIELDRUN::CIEStruct*> m_blocks[kLogstoreBlockKinds];
+    std::vector<std::vector<unsigned char>> m_content;
+};
+
+// The thread's recycler; null while the thread ends.
+Recycler* ThreadRecycler() {
+    if (t_recyclerGone) return nullptr;
+    thread_local Recycler recycler;
+    return &recycler;
+}
+
+void Discard(int index, FIELDRUN::CIEStruct* block) {
+    if (!block) return;
+    Recycler* recycler = ThreadRecycler();
+    if (!recycler || !recycler->Give(index, block)) delete block;
+}
+
+// A block for slot: the record's spare of its kind, else a recycled one,
+// else a new one. Whoever takes it reads every field into it.
 template <class B>
 B* TakeBlock(std::unique_ptr<CTestdataSpares>& spares, int index) {
     if (spares && spares->blocks[index])
         return static_cast<B*>(std::exchange(spares->blocks[index], nullptr));
+    if (Recycler* recycler = ThreadRecycler())
+        if (FIELDRUN::CIEStruct* block = recycler->Take(index)) return static_cast<B*>(block);
     return new B();
 }
 
@@ -234,6 +305,8 @@ bool CRecordCodec::Read(const unsigned char* p, size_t len, CTestdataBase& r) {
     }
     const unsigned char* content = device + deviceLen;
     const size_t contentLen = len - logstore::kRecordHead - deviceLen;
+    if (contentLen > 0 && r.m_raw.capacity() == 0)
+        if (Recycler* recycler = ThreadRecycler()) recycler->TakeContent(r.m_raw);
     r.m_raw.assign(content, content + contentLen);
     r.m_bDecoded = contentLen == 0;
     return true;
@@ -265,7 +338,7 @@ void Detach(B*& slot, CTestdataSpares& spares, int index) {
     if (!slot) return;
     auto& spare = spares.blocks[index];
     if (spare)
-        delete slot;
+        Discard(index, slot);
     else
         spare = slot;
     slot = nullptr;
@@ -283,18 +356,24 @@ void DetachContent(CTestdataBase& r, std::unique_ptr<CTestdataSpares>& owned) {
 }  // namespace
 
 void CRecordCodec::DetachBlocks(CTestdataBase& r) {
-    CTestdataSpares& spares = Spares(r.m_spares);
-#define LOGSTORE_DETACH(t, type, member) Detach(r.member, spares, kIndex_##type);
+    // A record that carries no block (every fresh one) gets no spares.
+#define LOGSTORE_DETACH(t, type, member) \
+    if (r.member) Detach(r.member, Spares(r.m_spares), kIndex_##type);
     LOGSTORE_ALL_BLOCKS(LOGSTORE_DETACH)
 #undef LOGSTORE_DETACH
 }
 
 void CRecordCodec::DeleteBlocks(CTestdataBase& r) {
-#define LOGSTORE_DELETE(t, type, member) \
-    delete r.member;                     \
+#define LOGSTORE_DELETE(t, type, member)   \
+    Discard(kIndex_##type, r.member);      \
     r.member = nullptr;
     LOGSTORE_ALL_BLOCKS(LOGSTORE_DELETE)
 #undef LOGSTORE_DELETE
+    if (r.m_spares) {
+        for (int i = 0; i < kLogstoreBlockKinds; ++i)
+            Discard(i, std::exchange(r.m_spares->blocks[i], nullptr));
+    }
+    if (Recycler* recycler = ThreadRecycler()) recycler->GiveContent(r.m_raw);
 }
 
 void CRecordCodec::CopyBlocks(const CTestdataBase& from, CTestdataBase& to) {

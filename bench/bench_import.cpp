@@ -1,0 +1,209 @@
+// The stored-log import end to end: a generated log of 1,000,000 mixed
+// records (handsets switching between TD-SCDMA and GSM, LTE handsets,
+// scanners, events, messages and marks) read, decoded, converted and stored
+// by the outdoor log importer, beside a plain read of the same file (read()
+// in 1 MiB blocks). Reports records per second, the peak memory the import
+// added and the bytes per stored IE value (target: at least 500,000 records
+// a second on one core).
+//
+// The read path as the importer takes records (fresh records from arrays of
+// 100, read and decoded) is measured on its own beside reading into one
+// reused record (target: at least 2,000,000 records a second).
+// LOGIMPORT_BENCH_RECORDS changes the number of records.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/logstore/LogGenerator.h"
+#include "logio/facade/Importer.h"
+#include "logio/host/DataStore.h"
+#include "logio/host/Decode.h"
+#include "logio/host/StreamManager.h"
+#include "logio/host/Testdata.h"
+#include "logio/importer/LogImporter.h"
+#include "platform/Path.h"
+
+namespace {
+
+struct BenchLog {
+    CString path;
+    uint64_t records = 1000000;
+    uint64_t bytes = 0;
+    double plainSeconds = 0;  // best of three plain reads
+
+    BenchLog() {
+        if (const char* n = std::getenv("LOGIMPORT_BENCH_RECORDS"))
+            records = std::strtoull(n, nullptr, 10);
+        const char* tmp = std::getenv("TMPDIR");
+        path = CString::Formatted("%s/bench_import-%d.log", tmp && *tmp ? tmp : "/tmp",
+                                  static_cast<int>(getpid()));
+        logstore::LogGenOptions o;
+        o.records = records;
+        o.seed = 2024;
+        o.stepMs = 20;  // stays within one day
+        CString error;
+        if (!logstore::GenerateLog(path, o, &error)) {
+            std::fprintf(stderr, "%s\n", error.GetString());
+            std::exit(1);
+        }
+        plainSeconds = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            bytes = PlainRead();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            plainSeconds = std::min(plainSeconds, took.count());
+        }
+    }
+    ~BenchLog() { std::remove(path.GetString()); }
+
+    uint64_t PlainRead() const {
+        const int fd = ::open(path.GetString(), O_RDONLY);
+        std::vector<char> block(1 << 20);
+        uint64_t total = 0;
+        for (ssize_t got; (got = ::read(fd, block.data(), block.size())) > 0;) {
+            total += static_cast<uint64_t>(got);
+            benchmark::DoNotOptimize(block.data());
+        }
+        ::close(fd);
+        return total;
+    }
+};
+
+BenchLog& Log() {
+    static BenchLog log;
+    return log;
+}
+
+// Resident memory of the process in bytes: now, or its peak since the last reset.
+uint64_t StatusBytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t keyLen = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, keyLen, key) == 0) return std::strtoull(line.c_str() + keyLen + 1, nullptr, 10) * 1024;
+    return 0;
+}
+
+void Report(benchmark::State& state, uint64_t records, double seconds) {
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["records_per_second"] = static_cast<double>(records) / seconds;
+    state.counters["ratio_to_plain_read"] = seconds / Log().plainSeconds;
+}
+
+void PlainRead(benchmark::State& state) {
+    BenchLog& log = Log();
+    for (auto _ : state) benchmark::DoNotOptimize(log.PlainRead());
+    state.counters["MB"] = static_cast<double>(log.bytes) / 1e6;
+    state.counters["records_per_second"] = benchmark::Counter(
+        static_cast<double>(log.records), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Read, decode, convert and store: the importer's whole run.
+void ImportEndToEnd(benchmark::State& state) {
+    BenchLog& log = Log();
+    IStreamManager* manager = CStreamManagerCreator::CreateStreamManager();
+    double seconds = 0;
+    uint64_t rows = 0, values = 0, rowBytes = 0, peakAdded = 0;
+    for (auto _ : state) {
+        manager->Clear();
+        COutdoorLogImporter importer;
+        // The process's peak so far is its resident size now (the log is
+        // generated and read record by record), so the peak after the run
+        // less the resident size before is what the import added.
+        const uint64_t before = StatusBytes("VmRSS:");
+        const auto start = std::chrono::steady_clock::now();
+        ILogfile* imported = nullptr;
+        const int result = importer.Import(log.path, &imported);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const uint64_t peak = StatusBytes("VmHWM:");
+        peakAdded = peak > before ? peak - before : 0;
+        if (result != 1 || !imported) {
+            state.SkipWithError("the log did not import");
+            break;
+        }
+        rows = values = rowBytes = 0;
+        for (auto& [name, stream] : imported->GetStreams()) {
+            for (auto& [sync, row] : stream->GetRows()) {
+                ++rows;
+                values += static_cast<uint64_t>(row->GetIECount());
+                rowBytes += row->MemoryUsage();
+            }
+        }
+    }
+    manager->Clear();
+    Report(state, log.records, seconds);
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["ie_values"] = static_cast<double>(values);
+    state.counters["peak_MB_added"] = static_cast<double>(peakAdded) / 1e6;
+    state.counters["bytes_per_value_peak"] =
+        values ? static_cast<double>(peakAdded) / static_cast<double>(values) : 0;
+    state.counters["bytes_per_value_rows"] =
+        values ? static_cast<double>(rowBytes) / static_cast<double>(values) : 0;
+}
+
+// The read path as the importer takes records: fresh records from arrays of
+// 100, each read and decoded, the array freed once its hundredth is done.
+void ReadPathFreshRecords(benchmark::State& state) {
+    BenchLog& log = Log();
+    const platform::PathParts parts = platform::SplitPath(log.path);
+    CDecoder decoder;
+    uint64_t records = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        CLogFileManager store;
+        store.OpenFile(parts.directory, parts.fileName, 0);
+        const int version = store.GetLogFileVersion();
+        CRecordPool pool;
+        records = 0;
+        for (;;) {
+            CTestdataBase* record = pool.Next();
+            if (!store.ReadFile(record)) break;
+            if (decoder.Decode(version, record, record)) ++records;
+            pool.ReleaseIfUsedUp();
+        }
+        store.CloseReadingFile();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (records != log.records) state.SkipWithError("not every record decoded");
+    Report(state, records, seconds);
+}
+
+// The same into one record read into again and again.
+void ReadPathReusedRecord(benchmark::State& state) {
+    BenchLog& log = Log();
+    const platform::PathParts parts = platform::SplitPath(log.path);
+    CDecoder decoder;
+    uint64_t records = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        CLogFileManager store;
+        store.OpenFile(parts.directory, parts.fileName, 0);
+        const int version = store.GetLogFileVersion();
+        CTestdataBase record;
+        records = 0;
+        while (store.ReadFile(&record))
+            if (decoder.Decode(version, &record, &record)) ++records;
+        store.CloseReadingFile();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (records != log.records) state.SkipWithError("not every record decoded");
+    Report(state, records, seconds);
+}
+
+}  // namespace
+
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadPathReusedRecord)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadPathFreshRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ImportEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(2);

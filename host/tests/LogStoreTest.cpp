@@ -84,6 +84,33 @@ TEST_F(LogStoreTest, EveryRecordAndBlockKindRoundTrips) {
     EXPECT_DOUBLE_EQ(reader.Percent(), 1.0);
 }
 
+TEST_F(LogStoreTest, FreshRecordsInArraysReadEveryRecordExactly) {
+    // The blocks of the records of one array serve the next array's records:
+    // nothing of an earlier record may show in a later one.
+    std::vector<std::unique_ptr<CTestdataBase>> written;
+    LogHeader header{160, 1, 2024, 3, 5, 7, LOG_KIND_STORED};
+    CLogWriter writer;
+    ASSERT_TRUE(writer.Create(path, header));
+    for (int i = 0; i < 350; ++i) {
+        auto r = std::make_unique<CTestdataBase>();
+        FillRecord(*r, 5000 + i, i % 7 == 0 ? 0 : 160);
+        ASSERT_TRUE(writer.Write(*r));
+        written.push_back(std::move(r));
+    }
+    ASSERT_TRUE(writer.Close());
+    CLogReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    CDecoder decoder;
+    std::unique_ptr<CTestdataBase[]> array;
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (i % 100 == 0) array.reset(new CTestdataBase[100]);
+        CTestdataBase& r = array[i % 100];
+        ASSERT_TRUE(reader.Next(r));
+        ASSERT_TRUE(decoder.Decode(static_cast<int>(header.version), &r, &r));
+        ExpectSameRecord(*written[i], r);
+    }
+}
+
 TEST_F(LogStoreTest, DecodingIntoAnotherRecordCopiesTheHeader) {
     CTestdataBase original;
     FillRecord(original, 7, 256);

@@ -534,3 +534,46 @@ TEST_F(StreamFileTest, FilesAreOnlyEverRead) {
     EXPECT_EQ(log->GetStreams().size(), 1u);
     EXPECT_EQ(testsupport::ReadFile(path), before);
 }
+
+// A log registered with the project gets its streams kept when the project is
+// saved: an intermediate file in the project folder, named in project.db, that
+// reloads under the log's own path.
+TEST_F(StreamFileTest, TheProjectKeepsTheStreamsOfWhatItRegisters) {
+    platform::ui::ScriptedUi ui;
+    const std::string proj = dir.Path("proj");
+    CString error;
+    ASSERT_TRUE(g_project.Create(proj.c_str(), &error)) << error.GetString();
+    ILogfile* log = manager->CreateLogfile("/logs/drive.log");
+    IDataStream* s = NewStream("drive_UE(1)", "GSM", "UE(1)", 1);
+    s->GetRows()[1] = Row(5, 1);
+    log->AddStream(s);
+    CProjectLogfile record;
+    record.SetLogFilePath("/logs/drive.log");
+    record.SetLogFileName("drive.log");
+    g_project.AddProjectLogFile(record);
+
+    // A file where the streams folder belongs: the save fails and writes nothing.
+    ASSERT_TRUE(testsupport::WriteFile(proj + "/streams", "in the way"));
+    EXPECT_FALSE(g_project.Save(&error));
+    EXPECT_NE(error.Find("streams"), -1) << error.GetString();
+    std::filesystem::remove(proj + "/streams");
+    ASSERT_TRUE(g_project.Save(&error)) << error.GetString();
+    g_project.Close();
+    manager->Clear();
+
+    ASSERT_TRUE(g_project.Open(proj.c_str(), &error)) << error.GetString();
+    const CProjectLogfile* kept = g_project.GetNTLog().GetProjectLogFileByPath("/logs/drive.log");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetStreamFile(), "streams/drive.ims");
+    ILogfile* back = Reload(proj + "/streams/drive.ims");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetPath(), "/logs/drive.log");
+    EXPECT_EQ(back->GetStreams().at("drive_UE(1)")->GetRows().size(), 1u);
+    // Saving again without a new registration keeps the file as it is named.
+    ASSERT_TRUE(g_project.Save(&error));
+    g_project.Close();
+    ASSERT_TRUE(g_project.Open(proj.c_str(), &error));
+    EXPECT_EQ(g_project.GetNTLog().GetProjectLogFileByPath("/logs/drive.log")->GetStreamFile(),
+              "streams/drive.ims");
+    g_project.Close();
+}

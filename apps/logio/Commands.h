@@ -92,3 +92,5 @@ void AddExportCommands(CLI::App& app);
 
 // logio streams, logio rows: the streams a project keeps and their rows.
 void AddStreamCommands(CLI::App& app);
+// The streams a project keeps, reloaded and listed (logio streams).
+void ListKeptStreams(const std::string& dir);

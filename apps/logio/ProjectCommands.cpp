@@ -14,7 +14,7 @@ void Init(const std::string& dir) {
     g_project.Close();
 }
 
-void Show(const std::string& dir) {
+void Show(const std::string& dir, bool withStreams) {
     CString error;
     if (!g_project.Open(dir.c_str(), &error)) Fail(error.GetString());
     std::printf("工程: %s\n", g_project.GetPath().GetString());
@@ -23,6 +23,8 @@ void Show(const std::string& dir) {
     for (const auto& [path, log] : logs) {
         std::printf("  %s  [%s] 手机类型 %d\n", log.GetLogFileName().GetString(), path.GetString(),
                     log.GetFacType());
+        if (!log.GetStreamFile().IsEmpty())
+            std::printf("    中间文件 %s\n", log.GetStreamFile().GetString());
         for (const auto& [name, s] : log.GetStreams())
             std::printf("    数据流 %s  类型 %s  协议 %s  过滤 %s\n", name.GetString(),
                         s.GetStreamType().GetString(), s.GetProtocol().GetString(),
@@ -46,11 +48,17 @@ void Show(const std::string& dir) {
     std::printf("文本文件 (%zu)\n", txts.size());
     for (const auto& [name, f] : txts) {
         std::printf("  %s  [%s]\n", name.GetString(), f.GetTxtPath().GetString());
+        if (!f.GetStreamFile().IsEmpty())
+            std::printf("    中间文件 %s\n", f.GetStreamFile().GetString());
         for (const auto& [sname, s] : f.GetStreams())
             std::printf("    数据流 %s  类型 %s  协议 %s\n", sname.GetString(),
                         s.GetStreamType().GetString(), s.GetProtocol().GetString());
     }
     g_project.Close();
+    if (withStreams) {
+        std::printf("\n");
+        ListKeptStreams(dir);
+    }
 }
 
 }  // namespace
@@ -66,5 +74,8 @@ void AddProjectCommands(CLI::App& app) {
     auto* show =
         project->add_subcommand("show", "List a project's logs, streams, text files and settings");
     show->add_option("DIR", dir, "Project folder")->required();
-    show->callback([] { Show(dir); });
+    static bool withStreams = false;
+    show->add_flag("--streams", withStreams,
+                   "Also reload the kept streams and list them (as logio streams does)");
+    show->callback([] { Show(dir, withStreams); });
 }

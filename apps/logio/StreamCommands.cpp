@@ -17,11 +17,21 @@
 
 namespace {
 
+// A record time as local text; times of day (files that give no date) as
+// they are.
 CString TimeText(double seconds) {
-    return seconds == kNoValueD ? CString("none") : CDTTime(seconds).ToString();
+    if (seconds == kNoValueD) return "none";
+    if (seconds >= 0 && seconds < 86400.0 * 2) {
+        const long long ms = std::llround(seconds * 1000);
+        return CString::Formatted("%02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60,
+                                  ms / 1000 % 60, ms % 1000);
+    }
+    return CDTTime(seconds).ToString();
 }
 
-void ListStreams(const std::string& dir) {
+}  // namespace
+
+void ListKeptStreams(const std::string& dir) {
     ProjectStreams project(dir);
     std::printf("%zu stream(s)\n", project.Streams().size());
     for (const auto& [name, s] : project.Streams()) {
@@ -42,32 +52,42 @@ void ListStreams(const std::string& dir) {
     }
 }
 
+namespace {
+
 struct RowsArgs {
     std::string project, stream, from, to, format = "table";
     std::vector<std::string> ies;
 };
 
-// A local date and time "YYYY-MM-DD[ HH:MM[:SS[.fff]]]" in seconds.
-double ParseTime(const std::string& text, const char* option) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, consumed = 0;
+// "HH:MM[:SS[.fff]]" at text + at, to its end: seconds of the day.
+bool ParseClock(const char* text, double& seconds) {
+    int h = 0, mi = 0, used = 0;
     double s = 0;
-    const char* t = text.c_str();
-    bool ok = std::sscanf(t, "%4d-%2d-%2d%n", &y, &mo, &d, &consumed) == 3;
-    if (ok && t[consumed] != '\0') {
+    if (std::sscanf(text, " %2d:%2d%n", &h, &mi, &used) != 2) return false;
+    if (text[used] == ':') {
         int more = 0;
-        const char* rest = t + consumed;
-        ok = std::sscanf(rest, " %2d:%2d%n", &h, &mi, &more) == 2;
-        if (ok && rest[more] == ':') {
-            int secs = 0;
-            ok = std::sscanf(rest + more, ":%lf%n", &s, &secs) == 1;
-            more += secs;
-        }
-        ok = ok && rest[more] == '\0' && h < 24 && mi < 60 && s >= 0 && s < 60;
+        if (std::sscanf(text + used, ":%lf%n", &s, &more) != 1) return false;
+        used += more;
     }
-    const CDTTime time(y, mo, d, h * 3600.0 + mi * 60.0 + s);
+    if (text[used] != '\0' || h < 0 || h > 23 || mi < 0 || mi > 59 || !(s >= 0 && s < 60))
+        return false;
+    seconds = h * 3600.0 + mi * 60.0 + s;
+    return true;
+}
+
+// A local date and time "YYYY-MM-DD[ HH:MM[:SS[.fff]]]" in seconds, or a
+// time of day alone for streams whose times have no date.
+double ParseTime(const std::string& text, const char* option) {
+    int y = 0, mo = 0, d = 0, consumed = 0;
+    double clock = 0;
+    const char* t = text.c_str();
+    if (text.find('-') == std::string::npos && ParseClock(t, clock)) return clock;
+    bool ok = std::sscanf(t, "%4d-%2d-%2d%n", &y, &mo, &d, &consumed) == 3;
+    if (ok && t[consumed] != '\0') ok = ParseClock(t + consumed, clock);
+    const CDTTime time(y, mo, d, clock);
     if (!ok || !time.IsValid())
-        Fail(std::string(option) + " takes a local time \"YYYY-MM-DD HH:MM:SS.fff\", not \"" +
-             text + "\"");
+        Fail(std::string(option) + " takes a local time \"YYYY-MM-DD HH:MM:SS.fff\" (or a time of "
+             "day \"HH:MM:SS\"), not \"" + text + "\"");
     return time.GetDblSecond();
 }
 
@@ -128,13 +148,13 @@ void PrintRows(const RowsArgs& a) {
     for (const auto& [number, row] : stream.GetRows()) {
         const double t = row->GetRecordTime();
         if (t < from || t > to) continue;
-        std::vector<std::string> line{CDTTime(t).ToString().GetString(),
+        std::vector<std::string> line{TimeText(t).GetString(),
                                       std::to_string(row->GetSynFieldValue())};
         std::vector<bool> text{true, false};
         for (int ie : ies) {
             CString value;
             if (!row->GetIEValueText(ie, value) && ie == kIERecordTime)
-                value = CDTTime(t).ToString();
+                value = TimeText(t);
             line.push_back(value.GetString());
             text.push_back(ie == kIERecordTime || g_memDataType.GetType(ie) == MEMTABLE_FIELD_TEXT);
         }
@@ -199,7 +219,7 @@ void AddStreamCommands(CLI::App& app) {
     auto* list = app.add_subcommand(
         "streams", "List the streams a project keeps: kind, rows, time span, extent, IE count");
     list->add_option("PROJECT", dir, "Project folder")->required();
-    list->callback([] { ListStreams(dir); });
+    list->callback([] { ListKeptStreams(dir); });
 
     static RowsArgs a;
     auto* rows = app.add_subcommand("rows", "Print the rows of a stream the project keeps");

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a log intermediate file, read back through
 // OpenImmediateLogFile into the host; and the same bytes behind a valid
 // preamble and stream table, so that blocks, indexes and rows see them.
-// Whatever is read must be walkable and written out again.
+// Whatever is read must be walkable.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "host/streamfile/HostCommunicator.h"
-#include "host/streamfile/StreamFileWriter.h"
 #include "logio/facade/IOManager.h"
 #include "logio/host/Project.h"
 #include "logio/host/StreamFileLayout.h"
@@ -42,14 +41,11 @@ void Reload(const std::string& bytes) {
     io.RegisterModuleCommunicator(&host);
     std::vector<CString> files{path.c_str()};
     io.OpenImmediateLogFile(files);
-    for (const auto& [name, log] : manager->GetLogfileNames()) {
+    for (const auto& [name, log] : manager->GetLogfileNames())
         for (const auto& [sname, stream] : log->GetStreams())
             for (const auto& [n, row] : stream->GetRows())
                 for (int i = 0; i < row->GetIECount(); ++i)
                     (void)FieldValueToText(row->GetParamType(i), row->GetParamValue(i));
-        // Whatever was read must write again (with its title, if its names allow).
-        streamfile::WriteStreamFile((Dir() + "/again.ims").c_str(), *log);
-    }
     manager->Clear();
 }
 

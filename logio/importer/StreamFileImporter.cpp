@@ -120,7 +120,10 @@ bool ToMemType(MemTableFieldTypeEnum type, double v, uniFieldValue& out) {
 // of the row. Items of an unknown value type, too short for their type, or
 // whose kind (text or number) differs from the IE's are skipped.
 bool DecodeItems(const unsigned char* p, size_t length, CMemDataRow& row) {
-    row.Reserve(static_cast<int>(length / 8 + 1));
+    // The row's storage at once, for as many items as the row holds.
+    int items = 0;
+    for (size_t at = 0; at + 4 <= length; ++items) at += 4 + ItemLength(Get32(p + at));
+    row.Reserve(items);
     while (length > 0) {
         if (length < 4) return false;
         const uint32_t d = Get32(p);

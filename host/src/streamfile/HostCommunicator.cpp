@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "host/streamfile/StreamExtras.h"
@@ -91,9 +92,16 @@ CString Utf16Field(const unsigned char* p, size_t size, size_t* used = nullptr) 
     return CString(platform::Utf16ToUtf8(u).c_str());
 }
 
-void TakeRow(IDataStream* stream, CMemDataRow* row) {
+// Rows come in ascending row numbers; one that repeats a number replaces the
+// row there.
+void TakeRow(std::map<int, CMemDataRow*>& rows, CMemDataRow* row) {
     if (!row) return;
-    CMemDataRow*& slot = stream->GetRows()[row->GetSynFieldValue()];
+    const int sync = row->GetSynFieldValue();
+    if (rows.empty() || rows.rbegin()->first < sync) {
+        rows.emplace_hint(rows.end(), sync, row);
+        return;
+    }
+    CMemDataRow*& slot = rows[sync];
     if (slot != row) delete slot;
     slot = row;
 }
@@ -168,21 +176,24 @@ void CHostModuleCommunicator::AddRows(IDataStream* stream, std::vector<CMemDataR
     if (!stream) {
         for (CMemDataRow* row : rows) delete row;
     } else {
-        for (CMemDataRow* row : rows) TakeRow(stream, row);
+        auto& kept = stream->GetRows();
+        for (CMemDataRow* row : rows) TakeRow(kept, row);
     }
     rows.clear();
 }
 
 void CHostModuleCommunicator::AddMergedRows(IDataStream* stream,
                                             std::vector<CMergeDataRow_2M>& rows) {
+    if (!stream) {
+        for (CMergeDataRow_2M& m : rows) delete m.pRow;
+        rows.clear();
+        return;
+    }
     auto* extras = dynamic_cast<IStreamFileExtras*>(stream);
+    auto& kept = stream->GetRows();
     for (CMergeDataRow_2M& m : rows) {
-        if (!stream) {
-            delete m.pRow;
-            continue;
-        }
         if (!m.pRow) continue;
-        TakeRow(stream, m.pRow);
+        TakeRow(kept, m.pRow);
         if (extras) extras->SetMergedRowValues(m.pRow->GetSynFieldValue(), m.nFirst, m.nSecond);
     }
     rows.clear();

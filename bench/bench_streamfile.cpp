@@ -1,8 +1,9 @@
-// Log intermediate files: a generated automatic drive-test log of about a
-// million rows imported once, its streams written to an intermediate file,
-// then side by side in one run: reloading the file through
-// OpenImmediateLogFile, re-importing the source log (read, decode, convert,
-// store), and a plain read of the intermediate file's bytes; and the write.
+// Log intermediate files: generated logs of about a million rows each (an
+// automatic drive-test log through its wrapper's importer, a stored log
+// through the outdoor log importer) imported once and their streams written
+// to intermediate files; then side by side in one run: reloading a file
+// through OpenImmediateLogFile, re-importing its source log (read, decode,
+// convert, store), and a plain read of the file's bytes; and the write.
 // Targets: the reload at least 10 times faster than the re-import and at
 // least 2,000,000 rows per second; the write at least 1,000,000 rows per
 // second. Rates and the ratio are in process CPU time (the "CPU" column),
@@ -29,6 +30,8 @@
 #include "logio/host/ImportFieldrunLog.h"
 #include "logio/host/Project.h"
 #include "logio/host/StreamManager.h"
+#include "logio/importer/LogImporter.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -55,25 +58,28 @@ uint64_t RowsLoaded() {
     return rows;
 }
 
-struct Bench {
-    CString folder, log, kept;
+// One source log: generated, imported once, its streams written to an
+// intermediate file beside it.
+struct Source {
+    CString log, kept;
+    bool stored = false;  // a stored log through the outdoor importer, else an automatic-test log
     uint64_t rows = 0;
     double importSeconds = 0;  // CPU seconds of the latest import
 
-    Bench() {
-        uint64_t records = 1100000;
-        if (const char* env = std::getenv("STREAMFILE_BENCH_RECORDS")) records = std::strtoull(env, nullptr, 10);
-        g_project.GetIETable();
-        folder = CString::Formatted("/tmp/bench_streamfile-%d", static_cast<int>(getpid()));
-        ::mkdir(folder.GetString(), 0755);
-        log = folder + "/drive.log";
-        kept = folder + "/drive.ims";
+    Source(const CString& folder, bool storedLog, uint64_t records) : stored(storedLog) {
+        ::mkdir((folder + (stored ? "/stored" : "/autotest")).GetString(), 0755);
+        log = folder + (stored ? "/stored/drive.log" : "/autotest/drive.log");
+        kept = folder + (stored ? "/stored/drive.ims" : "/autotest/drive.ims");
         logstore::LogGenOptions o;
         o.records = records;
-        o.header.kind = logstore::LOG_KIND_CS;
+        o.header.kind = stored ? logstore::LOG_KIND_STORED : logstore::LOG_KIND_CS;
+        o.header.version = 160;
+        o.header.testType = 1;
+        o.header.handsetType = 2;
         o.header.year = 2024;
         o.header.month = 3;
         o.header.day = 5;
+        o.scanners = false;  // a file holds at most 22 streams
         CString error;
         if (!logstore::GenerateLog(log, o, &error)) {
             std::fprintf(stderr, "%s\n", error.GetString());
@@ -86,18 +92,19 @@ struct Bench {
             std::fprintf(stderr, "cannot write %s: %s\n", kept.GetString(), error.GetString());
             std::exit(1);
         }
+        DropLogs();
     }
-    ~Bench() {
-        Manager()->Clear();
+    ~Source() {
         std::remove(log.GetString());
         std::remove(kept.GetString());
-        ::rmdir(folder.GetString());
+        ::rmdir(platform::PathDirectory(log).GetString());
     }
-    // Imports the source log afresh; its time in importSeconds.
+    // Imports the source log afresh; its CPU time in importSeconds.
     void Import() {
         DropLogs();
         const double t0 = CpuSeconds();
-        std::unique_ptr<IImporter> importer(CCSLogImportWrap::CreateImporter());
+        std::unique_ptr<IImporter> importer(stored ? static_cast<IImporter*>(new COutdoorLogImporter)
+                                                   : CCSLogImportWrap::CreateImporter());
         ILogfile* out = nullptr;
         if (importer->Import(log, &out) != 1) {
             std::fprintf(stderr, "cannot import %s\n", log.GetString());
@@ -107,13 +114,45 @@ struct Bench {
     }
 };
 
+struct Bench {
+    CString folder;
+    std::unique_ptr<Source> autotest, stored;
+    Bench() {
+        uint64_t records = 1100000;
+        if (const char* env = std::getenv("STREAMFILE_BENCH_RECORDS"))
+            records = std::strtoull(env, nullptr, 10);
+        g_project.GetIETable();
+        folder = CString::Formatted("/tmp/bench_streamfile-%d", static_cast<int>(getpid()));
+        ::mkdir(folder.GetString(), 0755);
+        // The automatic-test importer makes a row per record; the stored-log
+        // importer also copies each handset's TD-SCDMA and GSM rows into the
+        // paired stream, so half the records give about as many rows.
+        autotest = std::make_unique<Source>(folder, false, records);
+        stored = std::make_unique<Source>(folder, true, records / 2);
+    }
+    ~Bench() {
+        DropLogs();
+        autotest.reset();
+        stored.reset();
+        ::rmdir(folder.GetString());
+    }
+};
+
 Bench& Shared() {
     static Bench bench;
     return bench;
 }
 
+Source& Of(const benchmark::State& state) {
+    return state.range(0) ? *Shared().stored : *Shared().autotest;
+}
+const char* Name(const benchmark::State& state) {
+    return state.range(0) ? "stored log" : "automatic-test log";
+}
+
 void BM_Reload(benchmark::State& state) {
-    Bench& b = Shared();
+    Source& b = Of(state);
+    state.SetLabel(Name(state));
     CHostModuleCommunicator host;
     CIOManager io;
     io.RegisterModuleCommunicator(&host);
@@ -137,28 +176,31 @@ void BM_Reload(benchmark::State& state) {
         b.Import();
         best = std::min(best, b.importSeconds);
     }
-    b.importSeconds = best;
     state.counters["times_faster_than_reimport"] =
-        b.importSeconds / (seconds / static_cast<double>(state.iterations()));
+        best / (seconds / static_cast<double>(state.iterations()));
+    DropLogs();
 }
-BENCHMARK(BM_Reload)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Reload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_Reimport(benchmark::State& state) {
-    Bench& b = Shared();
+    Source& b = Of(state);
+    state.SetLabel(Name(state));
     for (auto _ : state) {
         state.PauseTiming();
         DropLogs();
         state.ResumeTiming();
         b.Import();
     }
+    DropLogs();
     state.counters["rows_per_s"] =
         benchmark::Counter(static_cast<double>(b.rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Reimport)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Reimport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The floor: the intermediate file's bytes read in 1 MiB blocks.
 void BM_PlainRead(benchmark::State& state) {
-    Bench& b = Shared();
+    Source& b = Of(state);
+    state.SetLabel(Name(state));
     std::vector<char> block(1 << 20);
     for (auto _ : state) {
         const int fd = ::open(b.kept.GetString(), O_RDONLY);
@@ -170,14 +212,15 @@ void BM_PlainRead(benchmark::State& state) {
     state.counters["rows_per_s"] =
         benchmark::Counter(static_cast<double>(b.rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Write(benchmark::State& state) {
-    Bench& b = Shared();
+    Source& b = Of(state);
+    state.SetLabel(Name(state));
     b.Import();
     ILogfile* log = Manager()->FindLogfile(b.log);
     // The file's title must be the streams' title: a folder of its own.
-    const CString sub = b.folder + "/write";
+    const CString sub = platform::PathDirectory(b.log) + "/write";
     ::mkdir(sub.GetString(), 0755);
     const CString out = sub + "/drive.ims";
     for (auto _ : state) {
@@ -189,9 +232,10 @@ void BM_Write(benchmark::State& state) {
     }
     std::remove(out.GetString());
     ::rmdir(sub.GetString());
+    DropLogs();
     state.counters["rows_per_s"] =
         benchmark::Counter(static_cast<double>(b.rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace

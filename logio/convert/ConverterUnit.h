@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "logio/convert/IEWriter.h"
 
+class CTestdataBase;
 class IDBMapper;
 struct ImportStreamState;
 
@@ -46,6 +48,24 @@ public:
     static constexpr double kNoFixSentinel = -1.0;
 
 protected:
+    // Row time from the record, and the stream's first and last time.
+    void SetTimeSpan(CMemDataRow* row, double seconds, ImportStreamState& stream);
+    // 2379 and 2380 as floats (-255 when invalid) and the stream's extent.
+    // sentinelFix: x or y equal to -1 is the only missing fix.
+    void WriteCoordinates(double longitude, double latitude, bool sentinelFix,
+                          ImportStreamState& stream);
+    // The standard header of a test record's row; siteNeedsSelection: 2387
+    // also needs to be selected.
+    void WriteStandardHeader(CMemDataRow* row, const CTestdataBase& record,
+                             const CTestdataBase* cumulative, ImportStreamState& stream,
+                             bool sentinelFix, bool siteNeedsSelection);
+    // A record that starts a new segment: the IEs the stream used so far (and
+    // the step distance starts over); empty otherwise.
+    static std::vector<int> BeginSegment(const CTestdataBase& record, ImportStreamState& stream);
+    // The first row of a segment gets the empty value of every number IE the
+    // stream used before and the row lacks.
+    void CompleteSegment(CMemDataRow* row, const std::vector<int>& before);
+
     bool m_siteDistance = false;
     IDBMapper* m_mapper = nullptr;
     int m_networkMode = 2;

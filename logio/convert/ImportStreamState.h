@@ -80,6 +80,8 @@ struct ImportStreamState {
     CellMemory strongest{kNo16, kNo16, kNo16};
     std::array<int16_t, kHSDSCHPowerCount> hsdschPower{};
     CString strMessage;  // the name of the stream's latest message
+    // A scanner's cells by ComposeFreqCPI key: their last RSCP and identities.
+    std::map<CString, CellMemory> scannerCells;
 
     CCumulativeRecord cumulative;
 };

@@ -48,7 +48,7 @@ public:
     // Rows of "DOUBLEPROTOCOL" streams: the short header and the protocol block.
     virtual CMemDataRow* ConvertDoubleProtocolRecord(CTestdataBase* record,
                                                      ImportStreamState* stream, int filterMode);
-    // Scanner rows come with the scanner conversion: no row yet.
+    // The short header, then the scanner's measurements, summary or LTE lists.
     virtual CMemDataRow* ConvertScannerRecord(CTestdataBase* record, ImportStreamState* stream,
                                               int filterMode);
     // The standard header only, then AfterGenericRow.
@@ -89,7 +89,7 @@ public:
                                           int filterMode);
     virtual void BlankDoubleProtocolKind3(CMemDataRow* row, ImportStreamState* stream,
                                           int filterMode);
-    // Scanner parts: they come with the scanner conversion and write nothing yet.
+    // Scanner parts (ScannerRecords.cpp).
     virtual void WriteScannerMeasurements(CMemDataRow* row, CTestdataBase* record,
                                           ImportStreamState* stream, int filterMode);
     virtual void WriteScannerIEList(CMemDataRow* row, CTestdataBase* record,
@@ -138,12 +138,6 @@ public:
                                            ImportStreamState* stream, int filterMode);
 
 protected:
-    // The standard header of a test record's row. sentinelFix: x or y equal
-    // to -1 is the only missing fix; siteNeedsSelection: 2387 also needs to
-    // be selected.
-    void WriteStandardHeader(CMemDataRow* row, const CTestdataBase& record,
-                             const CTestdataBase* cumulative, ImportStreamState& stream,
-                             bool sentinelFix, bool siteNeedsSelection);
     // The short header of double-protocol, block-record and scanner rows.
     void WriteShortHeader(CMemDataRow* row, const CTestdataBase& record,
                           ImportStreamState& stream, bool withTypeAndMode);
@@ -179,10 +173,11 @@ private:
     CMemDataRow* ExtractRow(const CMemDataRow& source, int cellIndex, ImportStreamState* stream,
                             int filterMode, const int* families, int familyCount);
 
-    void SetTimeSpan(CMemDataRow* row, double seconds, ImportStreamState& stream);
-    void WriteCoordinates(double longitude, double latitude, bool sentinelFix,
-                          ImportStreamState& stream);
+    // The scanner families the selection names, one bit each.
+    void CacheScannerSelection();
+    bool ScannerFamilySelected(int family) const;
 
+    uint32_t m_scannerFamilies = 0;
     GsmUnit m_gsm;
     MeasurementBlockUnit m_measurementBlocks;
     ParameterBlockUnit m_parameterBlocks;

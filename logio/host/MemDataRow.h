@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/CString.h"
 
@@ -144,6 +145,11 @@ public:
     void Shrink();
     size_t MemoryUsage() const;
 
+    // The spectrum of a scanner row: a copy of its points (none for count <= 0).
+    void SetFFTReport(const int16_t* points, int count);
+    // The spectrum's points; null when the row has none.
+    const std::vector<int16_t>* GetFFTReport() const { return m_fft.get(); }
+
 protected:
     int Find(int ie) const;
 
@@ -173,6 +179,7 @@ private:
     unsigned char* m_block = nullptr;
     uint32_t m_count = 0;
     uint32_t m_capacity = 0;
+    std::unique_ptr<std::vector<int16_t>> m_fft;
 };
 
 // A row of a double-protocol stream: the two leading values and the row.

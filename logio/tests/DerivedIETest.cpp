@@ -261,7 +261,8 @@ TEST(DeriveEntryTest, ConvertTestRecordAndDeriveTakesTheModeAndLeavesNoDuplicate
         EXPECT_TRUE(seen.insert(row->GetParamID(i)).second) << row->GetParamID(i);
     EXPECT_TRUE(seen.count(500));
     r.m_nNetworkMode = NETMODE_GSM;
-    EXPECT_EQ(d.ConvertTestRecordAndDerive(&r, &s.cumulative, &s, 0), nullptr);
+    std::unique_ptr<CMemDataRow> gsm(d.ConvertTestRecordAndDerive(&r, &s.cumulative, &s, 0));
+    ASSERT_TRUE(gsm);
     EXPECT_EQ(d.GetNetworkMode(), NETMODE_GSM);
 }
 

@@ -206,19 +206,22 @@ TEST_F(ConvertFixture, GsmModeGoesToTheGsmUnitUntilTypeSixteenAndSegmentsAreComp
     Records rs = ParseFile("convert_segment.jsonl");
     ASSERT_EQ(rs.size(), 5u);
     ASSERT_TRUE(Convert(*rs[0]));
-    // Mode 3: the GSM unit (which yields no row yet); mode 0 keeps GSM.
+    // Mode 3: the GSM unit's row (no TD-SCDMA service state); mode 0 keeps GSM.
     EXPECT_TRUE(conv.TakeNetworkMode(*rs[1]));
-    EXPECT_EQ(Convert(*rs[1]), nullptr);
+    CMemDataRow* gsm = Convert(*rs[1]);
+    ASSERT_TRUE(gsm);
+    EXPECT_EQ(Int(*gsm, kIENetworkMode), NETMODE_GSM);
     EXPECT_EQ(conv.Gsm().GetNetworkMode(), NETMODE_GSM);
     EXPECT_TRUE(conv.TakeNetworkMode(*rs[2]));
-    EXPECT_EQ(Convert(*rs[2]), nullptr);
+    ASSERT_TRUE(Convert(*rs[2]));
+    EXPECT_EQ(conv.Gsm().GetNetworkMode(), NETMODE_GSM);
     // Type 16 switches back to TD-SCDMA.
     EXPECT_FALSE(conv.TakeNetworkMode(*rs[3]));
     CMemDataRow* back = Convert(*rs[3]);
     ASSERT_TRUE(back);
     EXPECT_EQ(Int(*back, kIERecordType), RECORD_TYPE_16);
     EXPECT_EQ(Int(*back, kIEDeviceType), 4);
-    EXPECT_GT(Float(*back, kIEDistance), 100.0f);
+    EXPECT_GT(Float(*back, kIEDistance), 50.0f);  // from the GSM row's fix
 
     // A new segment: its first row carries every IE the stream had, empty
     // where the record has nothing, and its step distance starts again.
@@ -228,7 +231,7 @@ TEST_F(ConvertFixture, GsmModeGoesToTheGsmUnitUntilTypeSixteenAndSegmentsAreComp
     EXPECT_EQ(Int(*seg, kIESequenceNumber), kNoValue);
     EXPECT_EQ(Int(*seg, kIEDeviceType), kNoValue);
     EXPECT_EQ(Int(*seg, 26770), kNoValue);
-    EXPECT_EQ(Int(*seg, kIERecordID), 3);
+    EXPECT_EQ(Int(*seg, kIERecordID), 5);
     EXPECT_EQ(Text(*seg, kIERecordText), "");
     ExpectNoDuplicates(*seg);
     for (int ie : stream.ieNumbers) EXPECT_TRUE(seg->HasIE(ie)) << ie;
@@ -293,14 +296,16 @@ TEST_F(ConvertFixture, EventRowsNeedAHandsetAndTheEventSelection) {
     std::unique_ptr<CMemDataRow> selected(
         conv.ConvertTestRecord(&e, nullptr, &stream, kFilterSelected));
     EXPECT_TRUE(selected);
-    // LTE entries take events alike and nothing else yet.
+    // LTE entries take events alike; subtype 16 gets no LTE row, and the
+    // event entry converts nothing but events.
     std::unique_ptr<CMemDataRow> lte(conv.ConvertLteEventRecord(&e, nullptr, &stream, 0));
     EXPECT_TRUE(lte);
     std::unique_ptr<CMemDataRow> lte2(conv.ConvertLteRecord(&e, nullptr, &stream, 0));
     EXPECT_TRUE(lte2);
     e.m_nRecordType = RECORD_TEST;
-    e.m_nSubType = 14;
+    e.m_nSubType = 16;
     EXPECT_EQ(conv.ConvertLteRecord(&e, nullptr, &stream, 0), nullptr);
+    e.m_nSubType = 14;
     EXPECT_EQ(conv.ConvertLteEventRecord(&e, nullptr, &stream, 0), nullptr);
 }
 

@@ -139,6 +139,7 @@ CMemDataRow& CMemDataRow::operator=(const CMemDataRow& other) {
 CMemDataRow::~CMemDataRow() { Release(); }
 
 void CMemDataRow::CopyFrom(const CMemDataRow& other) {
+    if (other.m_fft) m_fft = std::make_unique<std::vector<int16_t>>(*other.m_fft);
     if (!other.m_count) return;
     Grow(other.m_count);
     std::memcpy(m_block, other.m_block, other.m_count * sizeof(uint32_t));
@@ -196,7 +197,16 @@ void CMemDataRow::Shrink() {
 
 size_t CMemDataRow::MemoryUsage() const {
     return sizeof(*this) +
-           (m_capacity ? ValuesOffset(m_capacity) + m_capacity * sizeof(uniFieldValue) : 0);
+           (m_capacity ? ValuesOffset(m_capacity) + m_capacity * sizeof(uniFieldValue) : 0) +
+           (m_fft ? sizeof(*m_fft) + m_fft->capacity() * sizeof(int16_t) : 0);
+}
+
+void CMemDataRow::SetFFTReport(const int16_t* points, int count) {
+    if (!points || count <= 0) {
+        m_fft.reset();
+        return;
+    }
+    m_fft = std::make_unique<std::vector<int16_t>>(points, points + count);
 }
 
 int CMemDataRow::Find(int ie) const {
@@ -262,6 +272,7 @@ void CMemDataRow::FreeValue(int index) {
 }
 
 void CMemDataRow::Release() {
+    m_fft.reset();
     for (uint32_t i = 0; i < m_count; ++i) FreeValue(static_cast<int>(i));
     std::free(m_block);
     m_block = nullptr;

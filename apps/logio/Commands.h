@@ -94,3 +94,5 @@ void AddExportCommands(CLI::App& app);
 void AddStreamCommands(CLI::App& app);
 // The streams a project keeps, reloaded and listed (logio streams).
 void ListKeptStreams(const std::string& dir);
+// logio import-cells, logio cells: network elements from workbooks, and listed.
+void AddCellCommands(CLI::App& app);

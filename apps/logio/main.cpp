@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     AddTextCommands(app);
     AddToolCommands(app);
     AddStreamCommands(app);
+    AddCellCommands(app);
 
     CLI11_PARSE(app, argc, argv);
     return console.Errors().empty() ? 0 : 1;

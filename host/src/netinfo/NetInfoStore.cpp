@@ -3,6 +3,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "host/netinfo/NetInfoTables.h"
+#include "logio/host/Project.h"
 #include "platform/Module.h"
 #include "platform/TextFile.h"
 
@@ -382,6 +384,69 @@ bool FindSitePosition(sqlite3* db, unsigned int cellKey, double& longitude, doub
         if (found) return true;
     }
     return false;
+}
+
+}  // namespace netinfo
+
+// Listing, over the open project.
+
+namespace netinfo {
+
+std::vector<NetInfoTableInfo> ListNetInfoTables(int protocol) {
+    std::vector<NetInfoTableInfo> out;
+    sqlite3* db = g_project.GetDatabase();
+    if (!db) return out;
+    struct Kind {
+        int type, protocol;
+    };
+    static const Kind kKinds[] = {{1, 0}, {2, 0}, {3, 1}, {3, 2}, {3, 7},
+                                  {4, 1}, {5, 1}, {5, 2}, {6, 1}};
+    for (const Kind& k : kKinds) {
+        if (protocol && k.protocol != protocol) continue;
+        NetInfoTableInfo info;
+        info.name = NetInfoTableName(k.type, k.protocol ? k.protocol : 1);
+        info.type = k.type;
+        info.protocol = k.protocol;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT * FROM " + Quote(info.name) + " LIMIT 0", -1, &st,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            continue;
+        }
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            info.columns.emplace_back(sqlite3_column_name(st, i));
+        sqlite3_finalize(st);
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM " + Quote(info.name), -1, &st,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            info.rows = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+bool ForEachNetInfoRow(const CString& table,
+                       const std::function<void(const std::vector<CString>&)>& onRow) {
+    sqlite3* db = g_project.GetDatabase();
+    sqlite3_stmt* st = nullptr;
+    if (!db ||
+        sqlite3_prepare_v2(db, "SELECT * FROM " + Quote(table), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    std::vector<CString> values;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        values.clear();
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const unsigned char* text = sqlite3_column_text(st, i);
+            values.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+        }
+        onRow(values);
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
 }
 
 }  // namespace netinfo

@@ -96,7 +96,14 @@ struct Inputs {
         std::filesystem::create_directories(Dir());
         xlsx = Dir() + "/cells.xlsx";
         csv = Dir() + "/cells.csv";
-        if (!WriteInputs(xlsx, csv)) xlsx.clear();
+        // Written by a child, so that the variants (forked from here) do not
+        // inherit the writer's memory.
+        const pid_t pid = fork();
+        if (pid == 0) _exit(WriteInputs(xlsx, csv) ? 0 : 1);
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+            xlsx.clear();
     }
     ~Inputs() { std::filesystem::remove_all(Dir()); }
 };

@@ -201,11 +201,15 @@ public:
                         if (kind == 'N') {
                             double d = 0;
                             if (!Get(in, d)) return false;
-                            cells.push_back({column, COleVariant(d)});
+                            cells.emplace_back();
+                            cells.back().column = column;
+                            cells.back().value = COleVariant(d);
                         } else if (kind == 'T') {
                             uint32_t len = 0;
                             if (!Get(in, len) || !GetText(in, len, text)) return false;
-                            cells.push_back({column, COleVariant(CString(text))});
+                            cells.emplace_back();
+                            cells.back().column = column;
+                            cells.back().value = COleVariant(CString(text));
                         } else {
                             return false;
                         }

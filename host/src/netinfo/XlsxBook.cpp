@@ -425,7 +425,9 @@ private:
             value = COleVariant(CString(m_value));
             break;
         }
-        m_cells.push_back({m_column, std::move(value)});
+        m_cells.emplace_back();
+        m_cells.back().column = m_column;
+        m_cells.back().value = std::move(value);
     }
 
     void EndRow() {

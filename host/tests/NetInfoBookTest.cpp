@@ -87,7 +87,7 @@ TEST_F(NetInfoBookTest, EveryKindOfCellValueIsRead) {
               "0: 0=CI' 1=CellName' 2=Flag' 3=Note'\n"
               "1: 0=1500 1= 北京 A ' 2=TRUE\n"
               "2: 0=-7 2=FALSE 3=inline'\n"
-              "5: 1=x&y'\n");
+              "5: 1=x&y' 2=a<b中中'\n");
 }
 
 TEST_F(NetInfoBookTest, DamagedWorkbooksAreRefusedWithTheirReason) {
@@ -105,6 +105,10 @@ TEST_F(NetInfoBookTest, DamagedWorkbooksAreRefusedWithTheirReason) {
         {"doctype.xlsx", "document type", false},
         {"badref.xlsx", "missing shared text", false},
         {"backwards.xlsx", "out of order", false},
+        {"mismatch.xlsx", "closes an element it did not open", false},
+        {"entity.xlsx", "unknown or invalid reference", false},
+        {"unquoted.xlsx", "unquoted attribute", false},
+        {"utf8.xlsx", "not UTF-8", false},
         {"bomb_small.xlsx", "inflates past 1048576 bytes", false},
     };
     for (const auto& c : cases) {

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <sqlite3.h>
 
+#include "logio/convert/ConverterUnit.h"
+#include "logio/convert/ImportStreamState.h"
 #include "logio/exchange/ParamDialog.h"
 #include "logio/facade/IOManager.h"
 #include "logio/host/Factory.h"
+#include "logio/host/HostFunctions.h"
 #include "logio/host/Project.h"
 #include "logio/netinfo/CustomNetInfoDlg.h"
 #include "logio/netinfo/NetInfoImportWizPage2.h"
@@ -414,8 +417,17 @@ TEST_F(NetInfoImportTest, ScramblingCodeGroupsAndTdNeighboursAfterTdCells) {
     EXPECT_EQ(m_io.ImportNetInfo(protocol), NETINFO_CELL);
     EXPECT_EQ(protocol, PROTOCOL_TDSCDMA);
     double lon = 0, lat = 0;
-    ASSERT_TRUE(CFactory::Instance()->CreateDBMapper()->GetSitePosition(8653445, lon, lat));
+    IDBMapper* mapper = CFactory::Instance()->CreateDBMapper();
+    ASSERT_TRUE(mapper->HasTable("tbl_Cell"));  // what a log import takes as site data present
+    ASSERT_TRUE(mapper->GetSitePosition(8653445, lon, lat));
     EXPECT_DOUBLE_EQ(lon, 2.2721099853516);
+    // A fix 0.01 degrees east of the site: the converter's distance to the serving cell.
+    ConverterUnit unit;
+    unit.SetMapper(mapper);
+    ImportStreamState stream;
+    EXPECT_NEAR(unit.DistanceToSite(8653445, lon + 0.01, lat, stream),
+                CalDistance(lon + 0.01, lat, lon, lat), 1e-6);
+    EXPECT_GT(unit.DistanceToSite(8653445, lon + 0.01, lat, stream), 700);
 
     bool onSecondPage = false;
     ui.ExpectSheet(kWizard)

@@ -1,8 +1,9 @@
 // .xlsx workbooks: the zip is read member by member through minizip and each
-// XML part is parsed as a stream by expat, so a worksheet never sits in
-// memory whole. Every member is bounded (its declared and its actual inflated
-// size), and so is the nesting of XML elements; a document type declaration
-// is refused, which keeps entity expansion out.
+// XML part is parsed as a stream, so a worksheet never sits in memory whole:
+// worksheets by our own scanner (they are nearly all of a workbook's bytes),
+// the small parts by expat. Every member is bounded (its declared and its
+// actual inflated size), and so is the nesting of XML elements; a document
+// type declaration is refused, which keeps entity expansion out.
 #include <expat.h>
 #include <minizip/unzip.h>
 
@@ -12,6 +13,8 @@
 #include <string>
 
 #include "host/netinfo/SheetBook.h"
+#include "host/src/netinfo/XmlPart.h"
+#include "host/src/netinfo/XmlScanner.h"
 
 namespace netinfo {
 namespace {
@@ -31,19 +34,6 @@ const char* Attr(const char** atts, const char* local) {
         if (Is(atts[0], local)) return atts[1];
     return nullptr;
 }
-
-// Receives the elements and texts of one XML part.
-class XmlPart {
-public:
-    virtual ~XmlPart() = default;
-    virtual void Start(const char* name, const char** atts) = 0;
-    virtual void End(const char* name) = 0;
-    virtual void Text(const char*, int) {}
-
-    // A handler sets failure to stop with an error, or done to stop early.
-    CString failure;
-    bool done = false;
-};
 
 struct ParseState {
     XML_Parser parser;
@@ -103,7 +93,7 @@ public:
     // too large, badly formed or fails its checksum; a part that stops early
     // (done) is a success.
     bool Parse(const std::string& name, XmlPart& part, uint64_t limit, int maxDepth,
-               CString& error) {
+               CString& error, bool scanner = false) {
         if (unzLocateFile(m_zip, name.c_str(), 1) != UNZ_OK) {
             error = CString::Formatted("the workbook has no part %s", name.c_str());
             return false;
@@ -122,6 +112,7 @@ public:
             error = kDamaged;
             return false;
         }
+        if (scanner) return Scan(name, part, limit, maxDepth, error);
         XML_Parser parser = XML_ParserCreate("UTF-8");
         ParseState state{parser, &part, 0, maxDepth};
         XML_SetUserData(parser, &state);
@@ -173,6 +164,46 @@ public:
     }
 
 private:
+    // Parse with the scanner, the current member open.
+    bool Scan(const std::string& name, XmlPart& part, uint64_t limit, int maxDepth,
+              CString& error) {
+        CXmlScanner scanner(part, maxDepth);
+        std::string buffer(kChunk, '\0');
+        uint64_t total = 0;
+        bool ok = true;
+        for (;;) {
+            const int n = unzReadCurrentFile(m_zip, buffer.data(), static_cast<unsigned>(kChunk));
+            if (n < 0) {
+                error = kDamaged;
+                ok = false;
+                break;
+            }
+            total += static_cast<uint64_t>(n);
+            if (total > limit) {
+                error = CString::Formatted("%s inflates past %llu bytes", name.c_str(),
+                                           static_cast<unsigned long long>(limit));
+                ok = false;
+                break;
+            }
+            if (!scanner.Feed(buffer.data(), static_cast<size_t>(n), n == 0)) {
+                if (part.done && part.failure.IsEmpty()) break;
+                ok = false;
+                error = !part.failure.IsEmpty()
+                            ? part.failure
+                            : CString::Formatted("%s: %s", name.c_str(), scanner.Error());
+                break;
+            }
+            if (n == 0) break;
+        }
+        const bool stoppedEarly = ok && part.done;
+        const int closed = unzCloseCurrentFile(m_zip);
+        if (ok && !stoppedEarly && closed != UNZ_OK) {
+            error = CString::Formatted("%s fails its checksum", name.c_str());
+            ok = false;
+        }
+        return ok;
+    }
+
     unzFile m_zip = nullptr;
 };
 
@@ -499,7 +530,7 @@ public:
         }
         SheetPart part(m_strings, m_limits, onRow);
         return m_zip.Parse(m_sheets[static_cast<size_t>(sheet)].path, part, m_limits.maxSheetBytes,
-                           m_limits.maxDepth, error);
+                           m_limits.maxDepth, error, true);
     }
 
 private:

@@ -125,7 +125,8 @@ HANDMADE = sheet_xml(
     '<c r="C2" t="b"><v>1</v></c><c r="D2" t="e"><v>#N/A</v></c></row>'
     '<row r="3"><c r="A3" t="n"><v>-7</v></c><c r="B3"/><c r="C3" t="b"><v>0</v></c>'
     '<c r="D3" t="inlineStr"><is><r><t>in</t></r><r><t>line</t></r></is></c></row>'
-    '<row r="6"><c r="B6" t="str"><f>A1</f><v>x&amp;y</v></c></row>')
+    '<row r="6"><c r="B6" t="str"><f>A1</f><v>x&amp;y</v></c>'
+    '<c r="C6" t="inlineStr"><is><t><![CDATA[a<b]]>&#x4E2D;&#20013;</t></is></c></row>')
 
 
 def broken_books(out, bomb):
@@ -155,6 +156,13 @@ def broken_books(out, bomb):
     badref = sheet_xml('<row r="1"><c r="A1" t="s"><v>0</v></c></row>'
                        '<row r="2"><c r="A2" t="s"><v>99</v></c></row>')
     write_zip(os.path.join(out, "badref.xlsx"), hand_members(badref))
+    for name, rows in [("mismatch", '<row r="1"><c r="A1" t="s"><v>0</v></row>'),
+                       ("entity", '<row r="1"><c r="A1" t="inlineStr"><is><t>&bogus;</t></is></c></row>'),
+                       ("unquoted", '<row r=1><c r="A1"><v>1</v></c></row>')]:
+        write_zip(os.path.join(out, name + ".xlsx"), hand_members(sheet_xml(rows)))
+    bad_utf8 = sheet_xml('<row r="1"><c r="A1" t="inlineStr"><is><t>X</t></is></c></row>')
+    write_zip(os.path.join(out, "utf8.xlsx"),
+              hand_members(bad_utf8.encode().replace(b">X<", b">\xff\xfe<")))
     backwards = sheet_xml('<row r="1"><c r="A1" t="s"><v>0</v></c></row>'
                           '<row r="3"><c r="A3"><v>1</v></c></row>'
                           '<row r="2"><c r="A2"><v>2</v></c></row>')

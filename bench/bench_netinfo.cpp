@@ -3,12 +3,13 @@
 // workbook, read the mapped columns, store in one transaction), side by side
 // with the sqlite3 shell's .import of the same rows as CSV.
 //
-// Each variant runs in a child process: wall time and the child's peak
-// resident memory. "rows_only" builds the rows the import keeps and nothing
-// else, so the reader's own memory is a variant's peak less it; "read_*"
-// reads without storing. The workbook is written by libxlsxwriter (shared
-// strings, numbers) before the clock starts. NETINFO_BENCH_ROWS=N changes
-// the row count.
+// Each variant runs in a child process: wall time, the child's peak resident
+// memory, and rows per second of CPU time (the child's own and its
+// programs'), which a busy machine disturbs less. "rows_only" builds the rows
+// the import keeps and nothing else, so the reader's own memory is a
+// variant's peak less it; "read_xlsx" reads without storing. The workbook
+// is written by libxlsxwriter (shared strings, numbers) before the clock
+// starts. NETINFO_BENCH_ROWS=N changes the row count.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -116,7 +117,13 @@ const Inputs& GetInputs() {
 struct Outcome {
     double seconds = -1;
     long peakKiB = 0;
+    double cpuSeconds = 0;  // the child's and its own children's, whatever else runs
 };
+
+double CpuSeconds(const rusage& ru) {
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
 
 // Runs work in a child; the child reports the seconds it measured and the
 // peak of the programs it ran itself (sqlite3), the parent its own peak.
@@ -127,17 +134,24 @@ Outcome InChild(Work work) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        double report[2] = {work(), 0};
-        rusage children{};
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        double report[3] = {work(), 0, 0};
+        rusage self{}, children{};
+        getrusage(RUSAGE_SELF, &self);
         getrusage(RUSAGE_CHILDREN, &children);
         report[1] = static_cast<double>(children.ru_maxrss);
+        report[2] = CpuSeconds(self) - CpuSeconds(before) + CpuSeconds(children);
         if (write(fds[1], report, sizeof report) != sizeof report) _exit(2);
         _exit(report[0] >= 0 ? 0 : 1);
     }
     close(fds[1]);
     Outcome o;
-    double report[2] = {-1, 0};
-    if (read(fds[0], report, sizeof report) == sizeof report) o.seconds = report[0];
+    double report[3] = {-1, 0, 0};
+    if (read(fds[0], report, sizeof report) == sizeof report) {
+        o.seconds = report[0];
+        o.cpuSeconds = report[2];
+    }
     close(fds[0]);
     int status = 0;
     rusage ru{};
@@ -163,6 +177,8 @@ void Report(benchmark::State& state, const Outcome& o) {
     state.counters["peak_MiB"] = static_cast<double>(o.peakKiB) / 1024.0;
     state.counters["rows"] = static_cast<double>(Rows());
     if (o.seconds > 0) state.counters["rows_per_s"] = static_cast<double>(Rows()) / o.seconds;
+    if (o.cpuSeconds > 0)
+        state.counters["rows_per_cpu_s"] = static_cast<double>(Rows()) / o.cpuSeconds;
 }
 
 std::string FreshProject() {

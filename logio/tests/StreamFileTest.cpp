@@ -19,6 +19,9 @@
 #include "logio/host/Project.h"
 #include "logio/host/StreamFileLayout.h"
 #include "logio/host/StreamManager.h"
+#include "logio/importer/LogImporter.h"
+#include "host/logstore/LogGenerator.h"
+#include "testsupport/Environment.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/testing/ScriptedUi.h"
 #include "testsupport/Files.h"
@@ -576,4 +579,50 @@ TEST_F(StreamFileTest, TheProjectKeepsTheStreamsOfWhatItRegisters) {
     EXPECT_EQ(g_project.GetNTLog().GetProjectLogFileByPath("/logs/drive.log")->GetStreamFile(),
               "streams/drive.ims");
     g_project.Close();
+}
+
+// A generated log imported by the outdoor log importer (every record kind,
+// handsets paired into double-protocol streams), written and reloaded: every
+// stream, row and value comes back.
+TEST_F(StreamFileTest, AnImportedLogComesBackRowForRow) {
+    testsupport::ScopedTimeZone zone{"UTC"};
+    platform::ui::ScriptedDriver quiet;
+    logstore::LogGenOptions options;
+    options.records = 1500;
+    options.header.version = 160;
+    options.header.testType = 1;
+    options.header.handsetType = 2;
+    options.header.year = 2024;
+    options.header.month = 3;
+    options.header.day = 5;
+    const std::string source = dir.Path("drive.log");
+    CString error;
+    ASSERT_TRUE(logstore::GenerateLog(source.c_str(), options, &error)) << error.GetString();
+    COutdoorLogImporter importer;
+    ILogfile* log = nullptr;
+    ASSERT_EQ(importer.Import(source.c_str(), &log), 1);
+    ASSERT_NE(log, nullptr);
+    std::map<std::string, std::vector<std::string>> before;
+    std::map<std::string, std::list<CString>> ies;
+    for (const auto& [name, s] : log->GetStreams()) {
+        before[name.GetString()] = RowsAsText(*s);
+        ies[name.GetString()] = s->GetIENames();
+    }
+    ASSERT_GT(before.size(), 10u);
+    const std::string path = dir.Path("drive.ims");
+    WriteStats stats;
+    ASSERT_TRUE(WriteStreamFile(path.c_str(), *log, &error, &stats)) << error.GetString();
+    EXPECT_EQ(stats.valuesDropped, 0u);
+    EXPECT_EQ(stats.textsShortened, 0u);
+    manager->Clear();
+
+    ILogfile* back = Reload(path);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetStreams().size(), before.size());
+    for (const auto& [name, s] : back->GetStreams()) {
+        SCOPED_TRACE(name.GetString());
+        EXPECT_EQ(RowsAsText(*s), before[name.GetString()]);
+        EXPECT_EQ(s->GetIENames(), ies[name.GetString()]);
+    }
+    EXPECT_EQ(host.GetLinks().size(), 4u);  // one per handset
 }

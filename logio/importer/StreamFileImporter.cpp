@@ -119,6 +119,7 @@ bool ToMemType(MemTableFieldTypeEnum type, double v, uniFieldValue& out) {
 // Decodes the items of one row into it; false when an item runs past the end
 // of the row. Items of an unknown value type, too short for their type, or
 // whose kind (text or number) differs from the IE's are skipped.
+// The row is logio's own, so its QuickAddIE is called without the virtual step.
 bool DecodeItems(const unsigned char* p, size_t length, CMemDataRow& row) {
     // The row's storage at once, for as many items as the row holds.
     int items = 0;
@@ -137,7 +138,8 @@ bool DecodeItems(const unsigned char* p, size_t length, CMemDataRow& row) {
         const uint32_t itemType = ItemValueType(d);
         if (itemType == kItemText) {
             if (type == MEMTABLE_FIELD_TEXT)
-                row.QuickAddIE(ie, MakeTextFieldValue(reinterpret_cast<const char*>(v), size));
+                row.CMemDataRow::QuickAddIE(
+                    ie, MakeTextFieldValue(reinterpret_cast<const char*>(v), size));
             continue;
         }
         if (type == MEMTABLE_FIELD_TEXT) continue;
@@ -175,7 +177,7 @@ bool DecodeItems(const unsigned char* p, size_t length, CMemDataRow& row) {
         if (type != itemMemType && type != MEMTABLE_FIELD_NONE &&
             !ToMemType(type, number, value))
             continue;
-        row.QuickAddIE(ie, value);
+        row.CMemDataRow::QuickAddIE(ie, value);
     }
     return true;
 }

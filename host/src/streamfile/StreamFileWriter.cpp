@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,66 +141,84 @@ public:
                      CString* error);
 
 private:
-    // A row's items (after the two leading values of a double-protocol row).
-    void EncodeItems(const CMemDataRow& row, std::string& out);
+    // A row's items into m_row from start (after the two leading values of a
+    // double-protocol row); the row's length.
+    size_t EncodeItems(const CMemDataRow& row, size_t start);
 
     OutFile& m_out;
     WriteStats& m_stats;
     std::vector<IndexEntry> m_index;
-    std::string m_row;
+    std::unique_ptr<unsigned char[]> m_row{new unsigned char[kMaxRowLength]};
 };
 
-void Writer::EncodeItems(const CMemDataRow& row, std::string& out) {
-    unsigned char v[8];
-    for (int i = 0; i < row.GetIECount(); ++i) {
-        ++m_stats.values;
+size_t Writer::EncodeItems(const CMemDataRow& row, size_t start) {
+    // Items go straight into a buffer as large as a row may be.
+    unsigned char* const base = m_row.get();
+    size_t at = start;
+    const int count = row.GetIECount();
+    m_stats.values += static_cast<uint64_t>(count);
+    for (int i = 0; i < count; ++i) {
         const int ie = row.GetParamID(i);
         const uniFieldValue value = row.GetParamValue(i);
+        const MemTableFieldTypeEnum memType = row.GetParamType(i);
+        const char* text = nullptr;
         uint32_t type = kItemInt;
-        const char* bytes = reinterpret_cast<const char*>(v);
         size_t length = 4;
-        switch (row.GetParamType(i)) {
+        switch (memType) {
             case MEMTABLE_FIELD_BOOL:
                 type = kItemBool;
-                v[0] = value.bValue ? 1 : 0;
                 length = 1;
                 break;
-            case MEMTABLE_FIELD_TEXT: {
+            case MEMTABLE_FIELD_TEXT:
                 type = kItemText;
                 // A missing text reads as the no-value text everywhere; keep that.
-                bytes = value.pText ? value.pText : kNoValueText;
-                length = std::strlen(bytes);
+                text = value.pText ? value.pText : kNoValueText;
+                length = std::strlen(text);
                 if (length > kMaxItemLength) {
                     length = kMaxItemLength;
                     // Never cut a UTF-8 character in two.
-                    while (length > 0 && (static_cast<unsigned char>(bytes[length]) & 0xC0) == 0x80)
+                    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
                         --length;
                     ++m_stats.textsShortened;
                 }
                 break;
-            }
             case MEMTABLE_FIELD_SHORT:
                 type = kItemShort;
-                Put16(v, static_cast<uint16_t>(value.sValue));
                 length = 2;
                 break;
             case MEMTABLE_FIELD_FLOAT:
                 type = kItemFloat;
-                PutFloat(v, value.fValue);
                 break;
             default:  // whole numbers, and IEs the table gives no type
-                Put32(v, static_cast<uint32_t>(value.iValue));
                 break;
         }
-        if (ie < 0 || static_cast<uint32_t>(ie) > kMaxItemIE ||
-            out.size() + 4 + length > kMaxRowLength) {
+        if (ie < 0 || static_cast<uint32_t>(ie) > kMaxItemIE || at + 4 + length > kMaxRowLength) {
             ++m_stats.valuesDropped;
             continue;
         }
-        Append32(out, ItemDescriptor(static_cast<uint32_t>(ie), type,
-                                     static_cast<uint32_t>(length)));
-        out.append(bytes, length);
+        Put32(base + at, ItemDescriptor(static_cast<uint32_t>(ie), type,
+                                        static_cast<uint32_t>(length)));
+        unsigned char* v = base + at + 4;
+        switch (type) {
+            case kItemBool:
+                v[0] = value.bValue ? 1 : 0;
+                break;
+            case kItemText:
+                std::memcpy(v, text, length);
+                break;
+            case kItemShort:
+                Put16(v, static_cast<uint16_t>(value.sValue));
+                break;
+            case kItemFloat:
+                PutFloat(v, value.fValue);
+                break;
+            default:
+                Put32(v, static_cast<uint32_t>(value.iValue));
+                break;
+        }
+        at += 4 + length;
     }
+    return at;
 }
 
 bool Writer::WriteStream(IDataStream& stream, const CString& shortName, uint32_t& blockOffset,
@@ -277,22 +296,23 @@ bool Writer::WriteStream(IDataStream& stream, const CString& shortName, uint32_t
     m_index.reserve(stream.GetRows().size());
     for (const auto& [number, row] : stream.GetRows()) {
         if (!row) continue;
-        m_row.clear();
+        size_t length = 0;
         if (dual) {
             int32_t first = 0, second = 0;
             if (merged) merged->GetMergedRowValues(number, first, second);
-            Append32(m_row, static_cast<uint32_t>(first));
-            Append32(m_row, static_cast<uint32_t>(second));
+            Put32(m_row.get(), static_cast<uint32_t>(first));
+            Put32(m_row.get() + 4, static_cast<uint32_t>(second));
+            length = 8;
         }
-        EncodeItems(*row, m_row);
+        length = EncodeItems(*row, length);
         const uint64_t relative = m_out.Position() - dataStart;
         if (relative > UINT32_MAX) {
             SetError(error, CString::Formatted("日志中间文件超过 4 GB: %s", stream.GetName()));
             return false;
         }
         m_index.push_back({row->GetRecordTime(), number, static_cast<uint32_t>(relative),
-                           static_cast<uint16_t>(m_row.size())});
-        m_out.Append(m_row);
+                           static_cast<uint16_t>(length)});
+        m_out.Append(m_row.get(), length);
         ++m_stats.rows;
     }
     const uint64_t indexRelative = m_out.Position() - dataStart;

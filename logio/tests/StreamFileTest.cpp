@@ -312,6 +312,7 @@ TEST_F(StreamFileTest, WriterRefusesWhatTheFileCannotHold) {
     const std::string path = dir.Path("drive.ims");
     EXPECT_FALSE(WriteStreamFile(path.c_str(), *log, &error));
     EXPECT_NE(error.Find("drive_"), -1) << error.GetString();
+    for (auto& [name, s] : log->GetStreams()) delete s;
     log->GetStreams().clear();
     for (int i = 0; i < 23; ++i)
         log->AddStream(NewStream(CString::Formatted("drive_UE(%d)", i), "GSM", "UE", i));

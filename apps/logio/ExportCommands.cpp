@@ -1,8 +1,7 @@
 // logio export-xlsx: streams to a spreadsheet workbook, one worksheet each.
 //
-// The rows come from the streams the project keeps; with --log, from that
-// log imported in the same run through the host's importer of its kind (the
-// project then supplies only the IE tables).
+// The rows come from the streams the project keeps (logio import and
+// import-txt keep them), reloaded from the project's intermediate files.
 #include <memory>
 #include <set>
 #include <sstream>
@@ -14,7 +13,6 @@
 #include "logio/exchange/ExcelExporter.h"
 #include "logio/facade/IOManager.h"
 #include "logio/host/HostDefs.h"
-#include "logio/host/ImportFieldrunLog.h"
 #include "logio/host/Project.h"
 #include "logio/host/StreamManager.h"
 #include "logio/host/Subject.h"
@@ -29,7 +27,7 @@ constexpr int kProgressEvery = 4096;
 constexpr size_t kMaxSheetName = 31;
 
 struct ExportArgs {
-    std::string project, log, out;
+    std::string project, out;
     std::vector<std::string> streams, params;
 };
 
@@ -90,38 +88,11 @@ CString SheetName(const std::string& stream, std::set<std::string>& used) {
     }
 }
 
-IImporter* ImporterOf(const std::string& log) {
-    CCSLogImportWrap cs;
-    if (cs.IsCSLog(log.c_str())) return CCSLogImportWrap::CreateImporter();
-    if (CCMCCLogImportWrap::IsCMCCLog(log.c_str())) return CCMCCLogImportWrap::CreateImporter();
-    return nullptr;
-}
-
 void ExportXlsx(const ExportArgs& a) {
     if (platform::PathExtension(a.out.c_str()).CompareNoCase(".xlsx") != 0)
         Fail("--out must name a .xlsx file: " + a.out);
-    struct Closer {
-        ~Closer() { g_project.Close(); }
-    } closer;
-    std::unique_ptr<ProjectStreams> kept;
-    std::unique_ptr<IImporter> importer;
-    std::map<CString, IDataStream*> streams;
-    const char* holder = "the project keeps";
-    if (a.log.empty()) {
-        kept = std::make_unique<ProjectStreams>(a.project);
-        streams = kept->Streams();
-    } else {
-        CString error;
-        if (!g_project.Open(a.project.c_str(), &error)) Fail(error.GetString());
-        importer.reset(ImporterOf(a.log));
-        if (!importer)
-            Fail(a.log + ": not a log whose rows can be imported yet (automatic drive-test or China Mobile logs)");
-        ILogfile* log = nullptr;
-        int imported = importer->Import(a.log.c_str(), &log);
-        if (imported != 1 || !log) Fail(a.log + ": the log could not be imported");
-        streams = log->GetStreams();
-        holder = "the log has";
-    }
+    ProjectStreams kept(a.project);
+    const std::map<CString, IDataStream*>& streams = kept.Streams();
 
     std::vector<std::string> known;
     for (const auto& [name, s] : streams) known.push_back(name.GetString());
@@ -138,7 +109,7 @@ void ExportXlsx(const ExportArgs& a) {
     for (const auto& name : a.streams) {
         auto found = streams.find(CString(name.c_str()));
         if (found == streams.end())
-            Fail(std::string("--stream: ") + holder + " no stream " + name + " (it has: " + Joined(known) + ")");
+            Fail("--stream: the project keeps no stream " + name + " (it keeps: " + Joined(known) + ")");
         IDataStream* stream = found->second;
         stream->CompleteRows();
         stream->CompleteStream();
@@ -181,10 +152,7 @@ void ExportXlsx(const ExportArgs& a) {
 void AddExportCommands(CLI::App& app) {
     auto args = std::make_shared<ExportArgs>();
     auto* x = app.add_subcommand("export-xlsx", "Export streams to a .xlsx workbook, one worksheet per stream");
-    x->add_option("PROJECT", args->project, "The project folder (its IE tables name the columns)")->required();
-    x->add_option("--log", args->log,
-                  "Export the streams of this log, imported in this run (default: the streams the project keeps)")
-        ->check(CLI::ExistingFile);
+    x->add_option("PROJECT", args->project, "The project folder whose kept streams are exported")->required();
     x->add_option("--stream", args->streams, "Stream names (comma-separated)")->required()->delimiter(',');
     x->add_option("--params", args->params, "Columns after RecordTime (IE names; default: the stream's IEs)")
         ->delimiter(',');

@@ -13,10 +13,11 @@ export TZ=Asia/Shanghai
 
 "$logio" project init "$dir/proj" >/dev/null || exit 1
 "$logio" gen-log "$dir/drive.log" --kind cs --records 400 --handsets 2 --seed 7 >/dev/null || exit 1
+"$logio" import "$dir/proj" "$dir/drive.log" >/dev/null 2>&1 || { echo "FAIL: import"; exit 1; }
 s1=drive_AutoTest\(1\)
 s2=drive_AutoTest\(2\)
 
-"$logio" export-xlsx "$dir/proj" --log "$dir/drive.log" --stream "$s1,$s2" --out "$dir/both.xlsx" \
+"$logio" export-xlsx "$dir/proj" --stream "$s1,$s2" --out "$dir/both.xlsx" \
     >"$dir/stdout" 2>"$dir/stderr" || { echo "FAIL: export"; cat "$dir/stderr"; exit 1; }
 /usr/bin/python3 "$checker" "$dir/both.xlsx" >"$dir/both.txt" || exit 1
 sheets=$(grep -c '^sheet' "$dir/both.txt")
@@ -53,12 +54,10 @@ refuses() {
     fi
 }
 p="$dir/proj"
-l="$dir/drive.log"
-refuses 'no stream nothing' "$p" --log "$l" --stream nothing --out "$dir/out.xlsx"
-refuses 'no IE named NoSuchIE' "$p" --log "$l" --stream "$s1" --params NoSuchIE --out "$dir/out.xlsx"
-refuses '\.xlsx' "$p" --log "$l" --stream "$s1" --out "$dir/out.csv"
-refuses '不是工程目录' "$dir/nowhere" --log "$l" --stream "$s1" --out "$dir/out.xlsx"
-refuses 'not a log' "$p" --log "$checker" --stream "$s1" --out "$dir/out.xlsx"
-refuses '导出数据失败' "$p" --log "$l" --stream "$s1" --out "$dir/missing/out.xlsx"
-refuses 'required' "$p" --log "$l" --out "$dir/out.xlsx"
+refuses 'keeps no stream nothing' "$p" --stream nothing --out "$dir/out.xlsx"
+refuses 'no IE named NoSuchIE' "$p" --stream "$s1" --params NoSuchIE --out "$dir/out.xlsx"
+refuses '\.xlsx' "$p" --stream "$s1" --out "$dir/out.csv"
+refuses '不是工程目录' "$dir/nowhere" --stream "$s1" --out "$dir/out.xlsx"
+refuses '导出数据失败' "$p" --stream "$s1" --out "$dir/missing/out.xlsx"
+refuses 'required' "$p" --out "$dir/out.xlsx"
 exit $failed

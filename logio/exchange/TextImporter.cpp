@@ -23,7 +23,7 @@ constexpr int kUnknownFormat = -2;
 
 inline bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-std::string_view Trimmed(std::string_view s) {
+inline std::string_view Trimmed(std::string_view s) {
     size_t first = 0, last = s.size();
     while (first < last && IsBlank(s[first])) ++first;
     while (last > first && IsBlank(s[last - 1])) --last;
@@ -97,6 +97,25 @@ void CTextImporter::SplitLine(std::string_view line, std::string_view sep,
                               std::vector<std::string_view>& fields, bool trim) {
     fields.clear();
     size_t p = 0;
+    if (sep.size() == 1) {
+        // The usual case, one character: fields are short, so a plain scan
+        // beats a library search per field.
+        const char c = sep[0];
+        const size_t n = line.size();
+        for (;;) {
+            size_t at = p;
+            while (at < n && line[at] != c) ++at;
+            if (at + 1 >= n) {
+                std::string_view last = line.substr(std::min(p, n));
+                if (last.size() == 1 && last[0] == c) last = {};
+                fields.push_back(trim ? Trimmed(last) : last);
+                return;
+            }
+            const std::string_view field = line.substr(p, at - p);
+            fields.push_back(trim ? Trimmed(field) : field);
+            p = at + 1;
+        }
+    }
     for (;;) {
         const size_t at = sep.empty() ? std::string_view::npos : line.find(sep, p);
         if (at == std::string_view::npos || at + sep.size() == line.size()) {
@@ -273,7 +292,7 @@ int CTextImporter::Import(const CString& path, ILogfile** logfile) {
                     if (y != kNoValueD) Widen(y, latMin, latMax);
                 }
             }
-            rowTable[rows] = row;
+            rowTable.emplace_hint(rowTable.end(), rows, row);  // rows only grow
             if (rows == 1 || rows % kIndexInterval == 0) indexTable[rows] = row->Copy();
         }
         if (atEnd && result == 1) progress.SetPos(kProgressRange);

@@ -100,12 +100,12 @@ long long LeadingInteger(std::string_view text) {
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    constexpr long long kLimit = 1LL << 31;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > kLimit) value = kLimit;  // clamp, keep reading the digits
-    }
+    // The digits, clamped to 2^31 however many there are.
+    constexpr unsigned long long kLimit = 1ULL << 31;
+    unsigned long long digits = 0;
+    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), digits);
+    if (r.ec == std::errc::result_out_of_range || digits > kLimit) digits = kLimit;
+    long long value = static_cast<long long>(digits);
     value = negative ? -value : value;
     if (value > std::numeric_limits<int>::max()) value = std::numeric_limits<int>::max();
     return value;

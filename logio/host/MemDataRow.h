@@ -104,7 +104,10 @@ private:
     double m_recordTime = 0;
     int m_sync = 0;
     int m_filterCount = 0;
-    std::unique_ptr<uint64_t[]> m_filter;
+    uint64_t m_filterWord = 0;             // the flags of up to 64 IEs
+    std::unique_ptr<uint64_t[]> m_filter;  // more than 64
+    uint64_t* Flags() { return m_filter ? m_filter.get() : &m_filterWord; }
+    const uint64_t* Flags() const { return m_filter ? m_filter.get() : &m_filterWord; }
 };
 
 class CMemDataRow : public CMemDataRowBase {

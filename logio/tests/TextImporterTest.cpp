@@ -127,6 +127,25 @@ TEST(TextTime, CachedMinutesAgreeAcrossClockChanges) {
             << field;
 }
 
+TEST(TextTime, LeadingIntegers) {
+    const std::pair<const char*, long long> cases[] = {
+        {"12", 12},
+        {" \t-7x", -7},
+        {"+5", 5},
+        {"--5", 0},
+        {"", 0},
+        {"abc", 0},
+        {"3.9", 3},
+        {"-0", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"99999999999999999999999", 2147483647},
+        {"-2147483648", -2147483648LL},
+        {"-99999999999999999999999", -2147483648LL},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(LeadingInteger(text), value) << text;
+}
+
 TEST(TextTime, DateTimeIsLocal) {
     testsupport::ScopedTimeZone tz("CST-8");
     EXPECT_DOUBLE_EQ(ParseTimeSeconds("2021-03-05 08:16:55.0", TIMEFMT_YMD_HMS_DOT),

@@ -205,8 +205,9 @@ int CString::Insert(int index, const char* s) {
 }
 
 int CString::Insert(int index, char ch) {
-    const char s[2] = {ch, '\0'};
-    return Insert(index, s);
+    index = std::clamp(index, 0, GetLength());
+    m_s.insert(static_cast<size_t>(index), 1, ch);
+    return GetLength();
 }
 
 int CString::Delete(int index, int count) {

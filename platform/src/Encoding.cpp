@@ -1,11 +1,15 @@
 #include "platform/Encoding.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <stdexcept>
 
 namespace platform {
 namespace {
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 // One iconv conversion; invalid input is replaced rather than dropped.
 std::string Convert(const char* to, const char* from, std::string_view in,
@@ -101,6 +105,11 @@ int GbkByteCount(std::string_view utf8) {
 
 bool IsValidUtf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
+        // Runs of ASCII, eight bytes at a time.
+        uint64_t word;
+        while (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), !(word & kHighBits)))
+            i += 8;
+        if (i >= s.size()) break;
         unsigned char c = static_cast<unsigned char>(s[i]);
         size_t n = Utf8SeqLen(c);
         if (n == 0 || i + n > s.size()) return false;

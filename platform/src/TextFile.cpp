@@ -34,29 +34,39 @@ void CTextFileReader::Close() {
 }
 
 bool CTextFileReader::ReadLine(CString& line) {
+    std::string_view view;
+    if (!NextLine(view)) return false;
+    line.str().assign(view);  // into the line's own storage, kept from line to line
+    return true;
+}
+
+bool CTextFileReader::NextLine(std::string_view& line) {
     if (!m_file) return false;
     const ssize_t n = ::getline(&m_buf, &m_bufSize, m_file);
     if (n <= 0) return false;
     m_pos += n;
-    m_raw.assign(m_buf, static_cast<size_t>(n));
-    if (m_raw.back() == '\n') m_raw.pop_back();
-    if (!m_raw.empty() && m_raw.back() == '\r') m_raw.pop_back();
+    std::string_view raw(m_buf, static_cast<size_t>(n));
+    if (raw.back() == '\n') raw.remove_suffix(1);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     if (m_first) {
         m_first = false;
-        if (m_raw.size() >= 3 && m_raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            m_raw.erase(0, 3);
+        if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            raw.remove_prefix(3);
             m_bom = true;
         }
     }
     // Without a BOM the encoding is decided line by line until a line proves
     // to be GBK; from then on the whole file is read as GBK.
-    if (!m_bom && !m_gbk && !IsValidUtf8(m_raw)) m_gbk = true;
-    if (m_gbk)
-        line = CString(GbkToUtf8(m_raw));
-    else if (m_bom)
-        line = CString(MakeValidUtf8(m_raw));  // a damaged UTF-8 file still yields valid text
-    else
-        line = CString(m_raw);
+    if (!m_bom && !m_gbk && !IsValidUtf8(raw)) m_gbk = true;
+    if (m_gbk) {
+        m_decoded = GbkToUtf8(raw);
+        line = m_decoded;
+    } else if (m_bom) {
+        m_decoded = MakeValidUtf8(raw);  // a damaged UTF-8 file still yields valid text
+        line = m_decoded;
+    } else {
+        line = raw;
+    }
     return true;
 }
 

@@ -96,6 +96,7 @@ CMemDataRowBase& CMemDataRowBase::operator=(const CMemDataRowBase& other) {
     m_recordTime = other.m_recordTime;
     m_sync = other.m_sync;
     m_filterCount = other.m_filterCount;
+    m_filterWord = other.m_filterWord;
     m_filter.reset();
     if (other.m_filter) {
         const size_t words = (static_cast<size_t>(m_filterCount) + 63) / 64;
@@ -108,22 +109,24 @@ CMemDataRowBase& CMemDataRowBase::operator=(const CMemDataRowBase& other) {
 void CMemDataRowBase::InitFilterByIENumber(int count, bool state) {
     m_filterCount = count > 0 ? count : 0;
     const size_t words = (static_cast<size_t>(m_filterCount) + 63) / 64;
-    m_filter.reset(words ? new uint64_t[words] : nullptr);
-    for (size_t i = 0; i < words; ++i) m_filter[i] = state ? ~uint64_t(0) : 0;
+    // Up to 64 flags live in the row itself: no allocation for most rows.
+    m_filter.reset(words > 1 ? new uint64_t[words] : nullptr);
+    uint64_t* flags = Flags();
+    for (size_t i = 0; i < words; ++i) flags[i] = state ? ~uint64_t(0) : 0;
 }
 
 bool CMemDataRowBase::GetFilter(int index) const {
     if (index < 0 || index >= m_filterCount) return false;
-    return (m_filter[index / 64] >> (index % 64)) & 1;
+    return (Flags()[index / 64] >> (index % 64)) & 1;
 }
 
 void CMemDataRowBase::SetFilter(int index, bool state) {
     if (index < 0 || index >= m_filterCount) return;
     const uint64_t bit = uint64_t(1) << (index % 64);
     if (state)
-        m_filter[index / 64] |= bit;
+        Flags()[index / 64] |= bit;
     else
-        m_filter[index / 64] &= ~bit;
+        Flags()[index / 64] &= ~bit;
 }
 
 CMemDataRow::CMemDataRow(const CMemDataRow& other) : CMemDataRowBase(other) { CopyFrom(other); }

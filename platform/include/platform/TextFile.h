@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/CString.h"
 
@@ -29,10 +30,13 @@ public:
     long long Size() const { return m_size; }
 
 private:
+    // The next line as a view, valid until the next read.
+    bool NextLine(std::string_view& line);
+
     std::FILE* m_file = nullptr;
     char* m_buf = nullptr;
     size_t m_bufSize = 0;
-    std::string m_raw;
+    std::string m_decoded;  // a line converted from GBK or mended
     bool m_first = true;
     bool m_bom = false;
     bool m_gbk = false;

@@ -1,9 +1,10 @@
 // Record conversion of the other record families, as the import run does it:
 // GSM test records (every GSM block, six neighbours, moving fixes), scanner
-// records (eight PCCPCH and DwPCH cells and eight RSSI frequencies; every 20th
-// a scan summary) and LTE records (UE blocks of subtype 14 with the inline
+// records (TD-SCDMA cells, frequencies, spectra and summaries, and LTE scanner
+// lists) and LTE records (UE blocks of subtype 14 with the inline
 // block, every other record a block of subtype 15; a serving cell whose site
-// is looked up). Reports records per second of each kind.
+// is looked up). Reports records per second of each kind in CPU time: the
+// machines it runs on are shared.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -73,8 +74,8 @@ Records GsmRecords() {
         auto* ded = r->Attach(r->m_pGSMDedCHInfo);
         ded->nBand = 2;
         ded->n31724 = 1;
-        ded->nChannelKind = i % 2 ? CIE_GSM_Ded_CH_Info::CHANNEL_HOPPING
-                                  : CIE_GSM_Ded_CH_Info::CHANNEL_SINGLE;
+        ded->nChannelKind =
+            i % 2 ? CIE_GSM_Ded_CH_Info::CHANNEL_HOPPING : CIE_GSM_Ded_CH_Info::CHANNEL_SINGLE;
         ded->nChannel = 66;
         ded->vHoppingChannels = {1, 5, 9, 13};
         auto* meas = r->Attach(r->m_pGSMDedMeasInfo);
@@ -102,25 +103,54 @@ Records GsmRecords() {
     return records;
 }
 
+// The mix a drive's scanners give: mostly a few cells and frequencies, now
+// and then a full frequency scan (76), a spectrum (800 points) or a summary;
+// every fourth record one of the LTE scanner.
 Records ScannerRecords() {
     Records records;
     for (int i = 0; i < kDistinct; ++i) {
         auto r = std::make_unique<CTestdataBase>();
+        if (i % 4 == 3) {
+            Header(*r, i, RECORD_TEST, 7);
+            r->m_nSubType = 16;
+            auto* l = r->Attach(r->m_pLTEScanList);
+            l->vList[0].resize(i % 10 == 3 ? 32 : 1 + i % 12);
+            l->vList[1].resize(i % 4);
+            l->vList[2].resize(i % 3);
+            for (auto& list : l->vList)
+                for (auto& c : list) c = {38950, 101, -85.5f, -9.5f, 12.5f, -60.5f, 3.0f};
+            records.push_back(std::move(r));
+            continue;
+        }
         const bool summary = i % 20 == 19;
         Header(*r, i, summary ? RECORD_SCANNER_SUMMARY : RECORD_SCANNER, 0);
         auto* b = r->Attach(r->m_pScannerInfo);
         b->nModel = SCANNER_FENGHUO;
-        for (int c = 0; c < 8; ++c) {
-            b->vPCCPCH.push_back({c * 4, -70.5f - c, 3.2f, -90.1f, -5.5f, 6.7f, 100.0f + c});
-            b->vDwPCH.push_back({10055 + 8 * (c % 3), c, -72.5f - c, 2.5f, -91.0f, -4.5f, 50.0f});
+        const int frequencies = i % 33 == 0 ? 76 : 1 + i % 8;
+        for (int k = 0; k < frequencies; ++k) {
             ScanRSSI_st rssi;
             rssi.fTS0 = -60.5f;
             rssi.fDwPTS = -61.5f;
             for (float& ts : rssi.fTS) ts = -62.5f;
-            rssi.fFrame = -58.0f - c;
-            rssi.nUARFCN = 10055 + 8 * c;
+            rssi.fFrame = -58.0f - k;
+            rssi.nUARFCN = 10055 + 8 * k;
             b->vRSSI.push_back(rssi);
-            if (summary) b->vSummary.push_back({10055 + 8 * (c % 3), c * 4, -70.5f - c});
+        }
+        if (summary) {
+            for (int c = 0; c < 1 + i % 8; ++c)
+                b->vSummary.push_back({10055 + 8 * (c % 3), c * 4, -70.5f - c});
+        } else {
+            if (i % 20 == 1) b->vSpectrum.assign(800, -90);
+            if (i % 10 < 3) {
+                b->bHasFrequency = 1;
+                b->nFrequency = 2010000000u;
+                b->fFrequencySecond = -71.5f;
+            }
+            for (int c = 0; c < (i % 10 < 3 ? 3 : i % 12); ++c)
+                b->vPCCPCH.push_back({c * 4, -70.5f - c, 3.2f, -90.1f, -5.5f, 6.7f, 100.0f + c});
+            for (int c = 0; c < i % 8; ++c)
+                b->vDwPCH.push_back(
+                    {10055 + 8 * (c % 3), c, -72.5f - c, 2.5f, -91.0f, -4.5f, 50.0f});
         }
         records.push_back(std::move(r));
     }
@@ -182,12 +212,13 @@ void ConvertFamilyRecords(benchmark::State& state) {
     const auto kind = static_cast<Kind>(state.range(0));
     const bool selection = state.range(1) != 0;
     g_sysProject.GetIETable();
-    const Records records =
-        kind == kGsm ? GsmRecords() : kind == kScanner ? ScannerRecords() : LteRecords();
+    const Records records = kind == kGsm       ? GsmRecords()
+                            : kind == kScanner ? ScannerRecords()
+                                               : LteRecords();
     RecordConverter conv;
     ImpIESettingMap selected;
     for (const char* n : {"Longitude", "Latitude", "RxLev", "NborRxLev", "PCCPCH_RSCP_Scan",
-                          "RSSI_Frame_Scan", "PBCH_RSRP", "PBCH_RSRQ", "L3"})
+                          "RSSI_Frame_Scan", "Cell_BCH_RP_1", "PBCH_RSRP", "PBCH_RSRQ", "L3"})
         selected[n] = struct_ImpIESetting{n};
     if (selection) conv.SetIESelection(&selected);
     const int filterMode = selection ? kFilterSelected : 0;
@@ -203,13 +234,15 @@ void ConvertFamilyRecords(benchmark::State& state) {
                 stream.nSync = done + i + 1;
                 CMemDataRow* row = nullptr;
                 switch (kind) {
-                case kGsm:
-                    row = conv.ConvertTestRecord(r, &stream.cumulative, &stream, filterMode);
-                    break;
-                case kScanner: row = conv.ConvertScannerRecord(r, &stream, filterMode); break;
-                case kLte:
-                    row = conv.ConvertLteRecord(r, &stream.cumulative, &stream, filterMode);
-                    break;
+                    case kGsm:
+                        row = conv.ConvertTestRecord(r, &stream.cumulative, &stream, filterMode);
+                        break;
+                    case kScanner:
+                        row = conv.ConvertScannerRecord(r, &stream, filterMode);
+                        break;
+                    case kLte:
+                        row = conv.ConvertLteRecord(r, &stream.cumulative, &stream, filterMode);
+                        break;
                 }
                 rows.push_back(row);
             }
@@ -228,5 +261,4 @@ void ConvertFamilyRecords(benchmark::State& state) {
 
 BENCHMARK(ConvertFamilyRecords)
     ->ArgsProduct({{kGsm, kScanner, kLte}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);

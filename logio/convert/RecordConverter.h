@@ -175,7 +175,6 @@ private:
 
     // The scanner families the selection names, one bit each.
     void CacheScannerSelection();
-    bool ScannerFamilySelected(int family) const;
 
     uint32_t m_scannerFamilies = 0;
     GsmUnit m_gsm;

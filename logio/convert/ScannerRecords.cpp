@@ -72,6 +72,23 @@ constexpr uint32_t kHzPerUARFCN = 200000;
 constexpr int kLteScanFamilyStep = 32;
 constexpr size_t kLteScanEntries = 32;
 
+// Values of the short header of a scanner row.
+constexpr int kShortHeaderValues = 6;
+
+// The most values the scanner parts of a record write.
+int ScannerValues(const CTestdataBase& r) {
+    size_t n = 0;
+    if (const CIE_Scanner_Info* b = r.m_pScannerInfo) {
+        n += 2 + 7 * std::min(b->vPCCPCH.size(), kCellsPerRecord) +
+             7 * std::min(b->vDwPCH.size(), kCellsPerRecord) +
+             10 * std::min(b->vRSSI.size(), kRssiFrequencies) +
+             3 * std::min(b->vSummary.size(), kCellsPerRecord);
+    }
+    if (const CIE_LTE_Scan_List* l = r.m_pLTEScanList)
+        for (const auto& list : l->vList) n += 7 * std::min(list.size(), kLteScanEntries);
+    return static_cast<int>(n);
+}
+
 // A measurement truncated toward zero to 16 bits; -255 when it does not fit.
 int Trunc16(float v) {
     if (!(v > -32769.0f && v < 32768.0f)) return kNoValue;
@@ -90,15 +107,36 @@ void RecordConverter::CacheScannerSelection() {
         if (selection->count(kFamilies[f].name)) m_scannerFamilies |= 1u << f;
 }
 
-bool RecordConverter::ScannerFamilySelected(int family) const {
-    return m_writer.GetFilterMode() != kFilterSelected || (m_scannerFamilies >> family & 1u);
-}
+namespace {
+
+// Writes the members of the scanner families into one row: the selection
+// taken once, the row grown once, each value in its IE's field type.
+class FamilyWriter {
+public:
+    FamilyWriter(CMemDataRow& row, ImportStreamState& stream, uint32_t selected)
+        : m_row(row), m_stream(stream), m_selected(selected) {}
+    void Reserve(size_t values) { m_row.Reserve(m_row.GetIECount() + static_cast<int>(values)); }
+    void operator()(int family, size_t i, int value) {
+        if (!(m_selected >> family & 1u)) return;
+        const int ie = kFamilies[family].base + static_cast<int>(i);
+        m_row.QuickAddIE(ie, NumberFieldValue(ie, value));
+        if (!m_stream.ieBits.Test(ie)) IEWriter::Register(m_stream, ie);
+    }
+
+private:
+    CMemDataRow& m_row;
+    ImportStreamState& m_stream;
+    uint32_t m_selected;
+};
+
+}  // namespace
 
 CMemDataRow* RecordConverter::ConvertScannerRecord(CTestdataBase* record, ImportStreamState* stream,
                                                    int filterMode) {
     if (!record || !stream) return nullptr;
     auto* row = new CConvertedRow();
-    row->Reserve(kReserveTestRow);
+    // Room for every value the record may give, so the row grows only once.
+    row->Reserve(std::max(kReserveTestRow, kShortHeaderValues + ScannerValues(*record)));
     m_writer.SetContext(stream, filterMode, row);
     WriteShortHeader(row, *record, *stream, false);
     const CIE_Scanner_Info* scanner = record->m_pScannerInfo;
@@ -120,14 +158,14 @@ CMemDataRow* RecordConverter::ConvertScannerRecord(CTestdataBase* record, Import
 
 void RecordConverter::WriteScannerMeasurements(CMemDataRow* row, CTestdataBase* record,
                                                ImportStreamState* stream, int filterMode) {
-    if (!row || !record || !record->m_pScannerInfo) return;
+    if (!row || !record || !stream || !record->m_pScannerInfo) return;
     m_writer.SetContext(stream, filterMode, row);
     const CIE_Scanner_Info& b = *record->m_pScannerInfo;
-    auto write = [&](int family, size_t i, int value) {
-        if (!ScannerFamilySelected(family)) return;
-        const int ie = kFamilies[family].base + static_cast<int>(i);
-        m_writer.WriteValue(ie, NumberFieldValue(ie, value));
-    };
+    const size_t pccpch = std::min(b.vPCCPCH.size(), kCellsPerRecord);
+    const size_t dwpch = std::min(b.vDwPCH.size(), kCellsPerRecord);
+    const size_t rssi = std::min(b.vRSSI.size(), kRssiFrequencies);
+    FamilyWriter write(*row, *stream, filterMode == kFilterSelected ? m_scannerFamilies : ~0u);
+    write.Reserve(2 + 7 * pccpch + 7 * dwpch + 10 * rssi);
 
     if (!b.vSpectrum.empty())
         row->SetFFTReport(b.vSpectrum.data(),
@@ -141,7 +179,6 @@ void RecordConverter::WriteScannerMeasurements(CMemDataRow* row, CTestdataBase* 
                 kIEFFTUARFCN,
                 NumberFieldValue(kIEFFTUARFCN, static_cast<int>(b.nFrequency / kHzPerUARFCN)));
     }
-    const size_t pccpch = std::min(b.vPCCPCH.size(), kCellsPerRecord);
     for (size_t i = 0; i < pccpch; ++i) {
         const ScanPCCPCH_st& c = b.vPCCPCH[i];
         write(kCellParameterID, i, c.nCellParameterID);
@@ -152,7 +189,6 @@ void RecordConverter::WriteScannerMeasurements(CMemDataRow* row, CTestdataBase* 
         write(kPCCPCH_SIR, i, Trunc16(c.fSIR));
         write(kPCCPCH_Timing, i, Trunc16(c.fTiming));
     }
-    const size_t dwpch = std::min(b.vDwPCH.size(), kCellsPerRecord);
     for (size_t i = 0; i < dwpch; ++i) {
         const ScanDwPCH_st& c = b.vDwPCH[i];
         write(kUARFCN, i, c.nUARFCN);
@@ -163,7 +199,6 @@ void RecordConverter::WriteScannerMeasurements(CMemDataRow* row, CTestdataBase* 
         write(kDwPCH_EcIo, i, Trunc16(c.fEcIo));
         write(kDwPCH_Timing, i, Trunc16(c.fTiming));
     }
-    const size_t rssi = std::min(b.vRSSI.size(), kRssiFrequencies);
     for (size_t k = 0; k < rssi; ++k) {
         const ScanRSSI_st& f = b.vRSSI[k];
         write(kRSSI_TS0, k, Rssi(f.fTS0));
@@ -179,12 +214,10 @@ void RecordConverter::WriteScannerSummary(CMemDataRow* row, CTestdataBase* recor
     if (!row || !record || !stream || !record->m_pScannerInfo) return;
     m_writer.SetContext(stream, filterMode, row);
     const CIE_Scanner_Info& b = *record->m_pScannerInfo;
-    auto write = [&](int family, size_t i, int value) {
-        if (!ScannerFamilySelected(family)) return;
-        const int ie = kFamilies[family].base + static_cast<int>(i);
-        m_writer.WriteValue(ie, NumberFieldValue(ie, value));
-    };
     const size_t cells = std::min(b.vSummary.size(), kCellsPerRecord);
+    const size_t rssi = std::min(b.vRSSI.size(), kRssiFrequencies);
+    FamilyWriter write(*row, *stream, filterMode == kFilterSelected ? m_scannerFamilies : ~0u);
+    write.Reserve(3 * cells + 2 * rssi);
     for (size_t i = 0; i < cells; ++i) {
         const ScanSummaryCell_st& c = b.vSummary[i];
         const int rscp = Trunc16(c.fRSCP);
@@ -196,7 +229,6 @@ void RecordConverter::WriteScannerSummary(CMemDataRow* row, CTestdataBase* recor
                                           static_cast<int16_t>(c.nCellParameterID),
                                           static_cast<int16_t>(c.nUARFCN)};
     }
-    const size_t rssi = std::min(b.vRSSI.size(), kRssiFrequencies);
     for (size_t k = 0; k < rssi; ++k) {
         write(kUARFCN_RSSI, k, b.vRSSI[k].nUARFCN);
         write(kRSSI_Frame, k, Rssi(b.vRSSI[k].fFrame));

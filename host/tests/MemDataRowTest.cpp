@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr int kText = 90001, kInt = 90002, kFloat = 90003, kShort = 90004, kBool = 90005;
@@ -69,6 +74,41 @@ TEST_F(TypesFixture, EmptyValuesAndTextsPerFieldType) {
     row.QuickAddIE(kBool, BoolFieldValue(true));
     EXPECT_EQ(row.GetIEValueByID(kShort, v), 1);
     EXPECT_EQ(v.sValue, -90);
+}
+
+// Float texts are the shortest "%.*g" from six to nine digits that reads back
+// as the same float; the fast path must print exactly that, for every kind
+// of float (random bit patterns cover subnormals, huge and tiny exponents).
+TEST(FieldTextTest, FloatTextIsTheShortestGeneralTextFromSixDigits) {
+    auto reference = [](float f) {
+        char buf[64];
+        for (int precision = 6; precision <= 9; ++precision) {
+            std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(f));
+            if (std::strtof(buf, nullptr) == f) break;
+        }
+        return std::string(buf);
+    };
+    std::vector<float> values = {0.0f,      -0.0f,      1.0f,       100000.0f, 1000000.0f,
+                                 123456.0f, 1234567.0f, 0.0001f,    0.00001f,  -85.5f,
+                                 116.3975f, 39.90923f,  1e-45f,     3.4e38f,   -1.17549435e-38f,
+                                 0.1f,      1.5e7f,     999999.94f, 9.5367e-7f};
+    uint32_t state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        float f;
+        std::memcpy(&f, &state, sizeof f);
+        if (std::isfinite(f)) values.push_back(f);
+        values.push_back(static_cast<float>(static_cast<int>(state % 2000000) - 1000000) / 100.0f);
+    }
+    CString text;
+    for (float f : values) {
+        FieldValueToText(MEMTABLE_FIELD_FLOAT, FloatFieldValue(f), text);
+        ASSERT_EQ(text.str(), reference(f)) << "bits " << std::hex << std::bit_cast<uint32_t>(f);
+    }
+    // Written into a text that held a longer one.
+    text = "a much longer text than any number";
+    FieldValueToText(MEMTABLE_FIELD_INT, IntFieldValue(-2147483647 - 1), text);
+    EXPECT_EQ(text, "-2147483648");
 }
 
 TEST_F(TypesFixture, StorageIsCompactAfterShrink) {

@@ -63,6 +63,9 @@ public:
     // file the project lists (1 imported, 0 failed, -1 cancelled, -2 loaded).
     int ImportTxt();
     int OpenTxt(const CString& name);
+    // The text export wizard and the export of the chosen stream: 1 written,
+    // 0 cancelled or failed.
+    int ExportTxt();
 
     // Network-element spreadsheets: the import wizard; protocol receives the
     // protocol chosen in it. The result is the importer's (0 nothing stored).

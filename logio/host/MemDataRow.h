@@ -63,6 +63,8 @@ uniFieldValue MakeTextFieldValue(const CString& text);
 void InitMemTableFieldByType(MemTableFieldTypeEnum type, uniFieldValue& value);
 // Text of a value of the given type ("-255" for an empty number or a null text).
 CString FieldValueToText(MemTableFieldTypeEnum type, const uniFieldValue& value);
+// The same text written into text, reusing its storage.
+void FieldValueToText(MemTableFieldTypeEnum type, const uniFieldValue& value, CString& text);
 
 // The memory field type of each IE number, filled from the project's IE table.
 class CMemDataType {

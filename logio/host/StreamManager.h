@@ -52,6 +52,10 @@ public:
     // Like GetValueText, but a gap is filled with the last value the IE had
     // in an earlier row ("" before its first value).
     virtual CString GetFilledValueText(int ie) const = 0;
+    // The same texts written into text, whose storage is reused: reading
+    // row after row allocates nothing once text has grown.
+    virtual void GetValueText(int ie, CString& text) const = 0;
+    virtual void GetFilledValueText(int ie, CString& text) const = 0;
 };
 
 class IDataStream {

@@ -1,5 +1,7 @@
 #include "logio/host/MemDataRow.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,29 +46,91 @@ void InitMemTableFieldByType(MemTableFieldTypeEnum type, uniFieldValue& value) {
     }
 }
 
-CString FieldValueToText(MemTableFieldTypeEnum type, const uniFieldValue& value) {
+namespace {
+
+// The shortest "%.*g" text, precision 6 to 9, that reads back as the same
+// float, written to buf (at least 32 bytes); returns its end. Shortest
+// digits of up to six are what "%.6g" prints, since a float's rounding
+// interval is narrower than half a step of six decimal digits; longer ones
+// start the search at their own length, as no fewer digits can read back.
+char* FloatText(float f, char* buf, char* last) {
+    if (!std::isfinite(f)) {
+        std::snprintf(buf, static_cast<size_t>(last - buf), "%.9g", static_cast<double>(f));
+        return buf + std::strlen(buf);
+    }
+    char sci[32];
+    char* sciEnd = std::to_chars(sci, sci + sizeof sci, f, std::chars_format::scientific).ptr;
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[16];
+    int count = 0;
+    for (; p != sciEnd && *p != 'e'; ++p)
+        if (*p != '.') digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), sciEnd, exponent);
+    // Subnormals have wider intervals: search them from six digits.
+    const bool subnormal = f != 0 && !std::isnormal(f);
+    if (count > 6 || subnormal) {
+        for (int precision = subnormal ? 6 : count; precision <= 9; ++precision) {
+            char* end = std::to_chars(buf, last, f, std::chars_format::general, precision).ptr;
+            float back = 0;
+            std::from_chars(buf, end, back);
+            if (back == f || precision == 9) return end;
+        }
+    }
+    if (exponent < -4 || exponent >= 6) {
+        const size_t size = static_cast<size_t>(sciEnd - sci);
+        std::memcpy(buf, sci, size);
+        return buf + size;
+    }
+    char* out = buf;
+    if (negative) *out++ = '-';
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i) *out++ = '0';
+        for (int i = 0; i < count; ++i) *out++ = digits[i];
+        return out;
+    }
+    for (int i = 0; i <= exponent; ++i) *out++ = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+        *out++ = '.';
+        for (int i = exponent + 1; i < count; ++i) *out++ = digits[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+void FieldValueToText(MemTableFieldTypeEnum type, const uniFieldValue& value, CString& text) {
+    char buf[48];
+    char* end = buf;
     switch (type) {
         case MEMTABLE_FIELD_BOOL:
-            return value.bValue ? "1" : "0";
+            *end++ = value.bValue ? '1' : '0';
+            break;
         case MEMTABLE_FIELD_TEXT:
-            return value.pText ? CString(value.pText) : CString(kNoValueText);
+            text.str().assign(value.pText ? value.pText : kNoValueText);
+            return;
         case MEMTABLE_FIELD_SHORT:
-            return CString::Formatted("%d", value.sValue);
+            end = std::to_chars(buf, buf + sizeof buf, value.sValue).ptr;
+            break;
+        case MEMTABLE_FIELD_FLOAT:
+            end = FloatText(value.fValue, buf, buf + sizeof buf);
+            break;
         case MEMTABLE_FIELD_INT:
-            return CString::Formatted("%d", value.iValue);
-        case MEMTABLE_FIELD_FLOAT: {
-            // Shortest text that reads back as the same float.
-            char buf[32];
-            for (int precision = 6; precision <= 9; ++precision) {
-                std::snprintf(buf, sizeof buf, "%.*g", precision,
-                              static_cast<double>(value.fValue));
-                if (std::strtof(buf, nullptr) == value.fValue) break;
-            }
-            return CString(buf);
-        }
         default:
-            return CString::Formatted("%d", value.iValue);
+            end = std::to_chars(buf, buf + sizeof buf, value.iValue).ptr;
+            break;
     }
+    text.str().assign(buf, end);
+}
+
+CString FieldValueToText(MemTableFieldTypeEnum type, const uniFieldValue& value) {
+    CString text;
+    FieldValueToText(type, value, text);
+    return text;
 }
 
 void CMemDataType::SetType(int ie, MemTableFieldTypeEnum type) {
@@ -250,7 +314,7 @@ int CMemDataRow::GetIEValueByID(int ie, uniFieldValue& value) const {
 bool CMemDataRow::GetIEValueText(int ie, CString& text) const {
     const int at = Find(ie);
     if (at < 0) return false;
-    text = FieldValueToText(GetParamType(at), ValueAt(at));
+    FieldValueToText(GetParamType(at), ValueAt(at), text);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "host/streamfile/StreamExtras.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "logio/host/HostDefs.h"
@@ -10,8 +11,14 @@
 
 namespace {
 
-CString RecordTimeText(const CMemDataRow& row) {
-    return CString::Formatted("%.3f", row.GetRecordTime());
+void RecordTimeText(const CMemDataRow& row, CString& text) {
+    char buf[400];  // room for any double with three decimals
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, row.GetRecordTime(),
+                                         std::chars_format::fixed, 3);
+    if (ec == std::errc())
+        text.str().assign(buf, end);
+    else
+        text.Format("%.3f", row.GetRecordTime());
 }
 
 // A row's position: its longitude and latitude, when both are valid.
@@ -44,19 +51,30 @@ public:
         }
     }
     CMemDataRow* Current() const override { return m_it == m_rows.end() ? nullptr : m_it->second; }
-    // Rows keep their time in their own field rather than as a value of
-    // kIERecordTime.
     CString GetValueText(int ie) const override {
         CString text;
-        if (CMemDataRow* row = Current();
-            row && !row->GetIEValueText(ie, text) && ie == kIERecordTime)
-            text = RecordTimeText(*row);
+        GetValueText(ie, text);
         return text;
     }
     CString GetFilledValueText(int ie) const override {
-        if (ie == kIERecordTime) return GetValueText(ie);
-        if (ie < 0 || static_cast<size_t>(ie) >= m_seen.size() || !m_seen[ie]) return CString();
-        return FieldValueToText(static_cast<MemTableFieldTypeEnum>(m_lastType[ie]), m_last[ie]);
+        CString text;
+        GetFilledValueText(ie, text);
+        return text;
+    }
+    // Rows keep their time in their own field rather than as a value of
+    // kIERecordTime.
+    void GetValueText(int ie, CString& text) const override {
+        CMemDataRow* row = Current();
+        if (row && row->GetIEValueText(ie, text)) return;
+        if (row && ie == kIERecordTime)
+            RecordTimeText(*row, text);
+        else
+            text.Empty();
+    }
+    void GetFilledValueText(int ie, CString& text) const override {
+        if (ie == kIERecordTime) return GetValueText(ie, text);
+        if (ie < 0 || static_cast<size_t>(ie) >= m_seen.size() || !m_seen[ie]) return text.Empty();
+        FieldValueToText(static_cast<MemTableFieldTypeEnum>(m_lastType[ie]), m_last[ie], text);
     }
 
 private:

@@ -94,5 +94,9 @@ void AddExportCommands(CLI::App& app);
 void AddStreamCommands(CLI::App& app);
 // The streams a project keeps, reloaded and listed (logio streams).
 void ListKeptStreams(const std::string& dir);
+
 // logio import-cells, logio cells: network elements from workbooks, and listed.
 void AddCellCommands(CLI::App& app);
+
+// logio export-txt: one stream to a delimited text file through the text export wizard.
+void AddTextExportCommands(CLI::App& app);

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     AddImportCommands(app);
     AddExportCommands(app);
     AddTextCommands(app);
+    AddTextExportCommands(app);
     AddToolCommands(app);
     AddStreamCommands(app);
     AddCellCommands(app);

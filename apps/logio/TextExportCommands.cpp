@@ -1,6 +1,7 @@
-// logio export-txt: one stream to a delimited text file through the text
-// export wizard, answered from the command line by the console driver, so
-// that every check and message of the wizard reaches the user.
+// logio export-txt: one stream the project keeps (or one of a log imported
+// in the run) to a delimited text file through the text export wizard,
+// answered from the command line by the console driver, so that every check
+// and message of the wizard reaches the user.
 #include <sys/stat.h>
 
 #include <charconv>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ProjectStreams.h"
 #include "logio/exchange/ParamTree.h"
 #include "logio/exchange/TextExportWizPage1.h"
 #include "logio/exchange/TextExportWizPage2.h"
@@ -108,8 +110,8 @@ void ListLeaves(const CTreeCtrl& tree, HTREEITEM parent, const std::string& path
     }
 }
 
-// Where the streams come from for now: the log given with --log, imported
-// in this run through the host's importer of its kind.
+// The stream of the log given with --log, imported in this run through the
+// host's importer of its kind.
 IDataStream* LoadStream(const ExportTxtArgs& a) {
     std::unique_ptr<IImporter> importer;
     CCSLogImportWrap cs;
@@ -164,15 +166,27 @@ void ExportText(const ExportTxtArgs& a) {
             Fail("--out: the folder of " + a.out + " does not exist");
     }
 
-    CString error;
-    if (!g_project.Open(a.project.c_str(), &error)) Fail(error.GetString());
+    // The streams the project keeps, or the log given with --log.
+    std::unique_ptr<ProjectStreams> kept;
     struct Closer {
+        bool active = false;
         ~Closer() {
+            if (!active) return;
             CStreamManagerCreator::CreateStreamManager()->Clear();
             g_project.Close();
         }
     } closer;
-    IDataStream* stream = LoadStream(a);
+    IDataStream* stream = nullptr;
+    if (a.log.empty()) {
+        kept = std::make_unique<ProjectStreams>(a.project);
+        stream = &kept->Require(a.stream);
+    } else {
+        CString error;
+        CStreamManagerCreator::CreateStreamManager()->Clear();
+        if (!g_project.Open(a.project.c_str(), &error)) Fail(error.GetString());
+        closer.active = true;
+        stream = LoadStream(a);
+    }
 
     platform::ui::ConsoleDriver& ui = ConsoleUi();
     if (!a.listParams) {
@@ -289,8 +303,9 @@ void AddTextExportCommands(CLI::App& app) {
         "export-txt", "Export one stream to a delimited text file through the text export wizard");
     cmd->add_option("PROJECT", a.project, "Project folder (its IE tables name the columns)")
         ->required();
-    cmd->add_option("--log", a.log, "The log whose stream is exported, imported in this run")
-        ->required()
+    cmd->add_option("--log", a.log,
+                    "Export a stream of this log, imported in this run (default: the streams the "
+                    "project keeps)")
         ->check(CLI::ExistingFile);
     cmd->add_option("--stream", a.stream, "The stream to export")->required();
     cmd->add_option("--params", a.params,

@@ -1,11 +1,12 @@
 #!/bin/sh
-# logio export-txt: a stream of a generated log to a text file through the
-# wizard, read back by the text import; and the refusals (each ends with a
-# non-zero status and a message, and leaves no file).
-#   textexport_checks.sh LOGIO WORKDIR
+# logio export-txt: a stream the project keeps and a stream of a generated
+# log to text files through the wizard, read back by the text import; and the
+# refusals (each ends with a non-zero status and a message, and leaves no file).
+#   textexport_checks.sh LOGIO DATA WORKDIR
 set -u
 logio=$1
-dir=$2
+data=$2
+dir=$3
 rm -rf "$dir"
 mkdir -p "$dir"
 failed=0
@@ -16,6 +17,21 @@ export TZ=Asia/Shanghai
 p="$dir/proj"
 l="$dir/drive.log"
 gsm=drive_AutoTest\(7\)
+
+# A text file imported into the project is kept there (a GSM stream, by
+# its IEs); its stream goes out again with the same values.
+"$logio" import-txt "$p" "$data/opencellid_carling.csv" --sep comma --date-format epoch-ms \
+    --map measured_at=RecordTime,lat=Latitude,lon=Longitude,signal=RxLev,lac=GSM_LAC >/dev/null 2>&1 ||
+    { echo "FAIL: import-txt"; exit 1; }
+kept=opencellid_carling_UnknownDevice
+"$logio" export-txt "$p" --stream "$kept" --params RxLev,GSM_LAC --sep semicolon --out "$dir/kept.txt" \
+    >"$dir/stdout" 2>"$dir/stderr" || { echo "FAIL: kept stream"; cat "$dir/stderr"; exit 1; }
+head -2 "$dir/kept.txt" | tr -d '\r' >"$dir/kept.head"
+printf '%s\n' 'RecordTime;Longitude;Latitude;RxLev;GSM_LAC;Distance;TimeStamp' \
+    '2021-04-05 01:25:16.360;-75.81608;45.346115;-88;29050; ; ' | cmp -s - "$dir/kept.head" ||
+    { echo "FAIL: kept stream lines"; cat "$dir/kept.head"; failed=1; }
+[ "$(grep -c . "$dir/kept.txt")" -eq 31 ] || { echo "FAIL: 30 rows and a title"; failed=1; }
+[ "$failed" -eq 0 ] && echo "ok: a kept stream"
 
 "$logio" export-txt "$p" --log "$l" --stream "$gsm" --list-params >"$dir/list" 2>"$dir/stderr" ||
     { echo "FAIL: list-params"; cat "$dir/stderr"; exit 1; }
@@ -67,6 +83,7 @@ refuses() {
 }
 o="$dir/out2.txt"
 refuses 'no stream nothing' "$p" --log "$l" --stream nothing --params RxLev --out "$o"
+refuses 'keeps no stream nothing' "$p" --stream nothing --params RxLev --out "$o"
 refuses 'offers no parameter RxQual' "$p" --log "$l" --stream "$gsm" --params RxQual --out "$o"
 refuses '门限值设置错误' "$p" --log "$l" --stream "$gsm" --params RxLev --limit RxLev=-200:-50 --out "$o"
 refuses 'not among --params' "$p" --log "$l" --stream "$gsm" --params RxLev --limit BSIC=1:2 --out "$o"

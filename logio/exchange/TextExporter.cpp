@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -119,6 +121,63 @@ private:
     bool m_ok = true;
 };
 
+// The time column's texts, as CDTTime(seconds).ToString(127) prints them.
+// Rows come many to a minute, so the date, hour and minute are taken from
+// CDTTime once a minute and only seconds and milliseconds are printed per
+// row; a minute whose first and last second do not read as one steady
+// minute (a clock change inside it) is printed row by row.
+class CTimeText {
+public:
+    void Append(double seconds, std::string& out) {
+        if (!CDTTime(seconds).IsValid()) {
+            out += kNoValueText;
+            return;
+        }
+        // Milliseconds rounded first, as CDTTime does: 59.9996 is the next minute.
+        const auto totalMs = static_cast<int64_t>(std::llround(seconds * 1000.0));
+        int64_t whole = totalMs / 1000, ms = totalMs % 1000;
+        if (ms < 0) {
+            ms += 1000;
+            --whole;
+        }
+        int64_t minute = whole / 60, second = whole % 60;
+        if (second < 0) {
+            second += 60;
+            --minute;
+        }
+        if (minute != m_minute || !m_known) Learn(minute);
+        if (!m_steady) {
+            out += CDTTime(seconds).ToString(kTimeFormat).str();
+            return;
+        }
+        out += m_prefix;
+        const char text[] = {static_cast<char>('0' + second / 10), static_cast<char>('0' + second % 10),
+                             '.', static_cast<char>('0' + ms / 100),
+                             static_cast<char>('0' + ms / 10 % 10), static_cast<char>('0' + ms % 10)};
+        out.append(text, sizeof text);
+    }
+
+private:
+    // "YYYY-MM-DD hh:mm:" of the minute, when both its ends print it.
+    void Learn(int64_t minute) {
+        m_known = true;
+        m_minute = minute;
+        const double start = static_cast<double>(minute) * 60.0;
+        const CString first = CDTTime(start).ToString(kTimeFormat);
+        const CString last = CDTTime(start + 59.0).ToString(kTimeFormat);
+        constexpr int kPrefix = 17, kLength = 23;
+        m_steady = first.GetLength() == kLength && last.GetLength() == kLength &&
+                   first.Left(kPrefix) == last.Left(kPrefix) &&
+                   first.Mid(kPrefix) == "00.000" && last.Mid(kPrefix) == "59.000";
+        m_prefix = first.Left(kPrefix).str();
+    }
+
+    bool m_known = false;
+    bool m_steady = false;
+    int64_t m_minute = 0;
+    std::string m_prefix;
+};
+
 struct ExportColumn {
     int ie;
     bool limited;
@@ -227,6 +286,7 @@ int CTextExporter::WriteTextFile(IDataStream* stream, const std::vector<CString>
     // An empty stream has no record to write a line for.
     if (cursor && cursor->First()) {
         CString value;
+        CTimeText times;
         for (bool last = false; !last; cursor->Step(1)) {
             for (size_t i = 0; i < columns.size(); ++i) {
                 const ExportColumn& c = columns[i];
@@ -248,7 +308,7 @@ int CTextExporter::WriteTextFile(IDataStream* stream, const std::vector<CString>
                     }
                 }
                 if (c.ie == kIERecordTime)
-                    out += CDTTime(DecimalValue(value)).ToString(kTimeFormat).str();
+                    times.Append(DecimalValue(value), out);
                 else
                     out += value.str();
             }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "logio/exchange/TextImporter.h"
+#include "logio/host/DTTime.h"
 #include "logio/host/HostDefs.h"
 #include "logio/host/IENumbers.h"
 #include "logio/host/Project.h"
@@ -159,6 +160,31 @@ TEST_F(TextExportTest, LimitsBlankOutOfRangeValues) {
               "2021-03-05 08:16:55.000, , ,-255, , \r\n"
               "2021-03-05 08:16:55.000, , ,-255, , \r\n"
               "2021-03-05 08:16:55.000, , , , , \r\n");
+}
+
+// The time column prints what CDTTime prints, also across a clock change,
+// in a zone whose offset has seconds, around rounding to the next second
+// and for times CDTTime cannot print.
+TEST_F(TextExportTest, TimesAcrossClockChangesAndOddOffsets) {
+    std::vector<double> times;
+    const double change = 1711846800.0;  // 2024-03-31 01:00:00 UTC, summer time starts
+    for (double t = change - 600; t < change + 600; t += 7.3) times.push_back(t);
+    for (double t : {change - 0.0004, change - 0.0006, change + 59.9996, 1e13, -3e9})
+        times.push_back(t);
+    for (double t : times) AddRow(t, {});
+    struct_TextExportSetting s = Setting();
+    s.nTitle = 0;
+    for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "XXX-5:30:17", "UTC0"}) {
+        testsupport::ScopedTimeZone tz(zone);
+        const std::string text = Write({}, s);
+        size_t at = 0;
+        for (double t : times) {
+            const size_t tab = text.find('\t', at);
+            ASSERT_NE(tab, std::string::npos);
+            EXPECT_EQ(text.substr(at, tab - at), CDTTime(t).ToString(127).str()) << zone << " " << t;
+            at = text.find("\r\n", tab) + 2;
+        }
+    }
 }
 
 TEST_F(TextExportTest, EmptyStreamWritesTheTitleAlone) {

@@ -90,30 +90,31 @@ CString CDTTime::ToString(int flags) const {
     struct Field {
         int flag;
         int value;
-        const char* format;
+        int digits;
         char separator;  // before this field when another precedes it
     };
     const Field fields[] = {
-        {DT_YEAR, st.wYear, "%04d", '-'},
-        {DT_MONTH, st.wMonth, "%02d", '-'},
-        {DT_DAY, st.wDay, "%02d", '-'},
-        {DT_HOUR, st.wHour, "%02d", ':'},
-        {DT_MINUTE, st.wMinute, "%02d", ':'},
-        {DT_SECOND, st.wSecond, "%02d", ':'},
-        {DT_MILLISECOND, st.wMilliseconds, "%03d", '.'},
+        {DT_YEAR, st.wYear, 4, '-'},         {DT_MONTH, st.wMonth, 2, '-'},
+        {DT_DAY, st.wDay, 2, '-'},           {DT_HOUR, st.wHour, 2, ':'},
+        {DT_MINUTE, st.wMinute, 2, ':'},     {DT_SECOND, st.wSecond, 2, ':'},
+        {DT_MILLISECOND, st.wMilliseconds, 3, '.'},
     };
-    CString text;
+    // Written digit by digit: exports print a time on every line.
+    char text[32];
+    char* out = text;
     bool anyDate = false, anyTime = false;
     for (const Field& f : fields) {
         if (!(flags & f.flag)) continue;
         const bool isDate = f.flag >= DT_DAY;
-        if (!text.IsEmpty()) {
+        if (out != text) {
             // The first time field after a date is set off by a blank.
-            text +=
-                (!isDate && anyDate && !anyTime && f.flag != DT_MILLISECOND) ? ' ' : f.separator;
+            *out++ = (!isDate && anyDate && !anyTime && f.flag != DT_MILLISECOND) ? ' ' : f.separator;
         }
-        text.AppendFormat(f.format, f.value);
+        // Fields are never negative; a year has four digits from 1900 to 9999.
+        int value = f.value;
+        for (int i = f.digits - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+        out += f.digits;
         (isDate ? anyDate : anyTime) = true;
     }
-    return text;
+    return CString(text, static_cast<int>(out - text));
 }

@@ -56,6 +56,16 @@ TEST_F(StreamFixture, CursorCarriesLastValuesAcrossGaps) {
     EXPECT_EQ(c->GetValueText(kRscp), "-82");
     ASSERT_TRUE(c->First());  // a new pass forgets what it carried
     EXPECT_EQ(c->GetFilledValueText(kRscp), "");
+    // Filled values asked for the first time on a later row still carry
+    // what the rows passed held.
+    auto late = s->OpenCursor();
+    ASSERT_TRUE(late->First());
+    late->Step(2);
+    EXPECT_EQ(late->GetValueText(kRscp), "");
+    EXPECT_EQ(late->GetFilledValueText(kRscp), "-80");
+    EXPECT_EQ(late->GetFilledValueText(kMsg), "Paging");
+    late->Step(1);
+    EXPECT_EQ(late->GetFilledValueText(kRscp), "-82");
 
     std::unique_ptr<IDataStream> empty(mgr->CreateStream("empty", 1));
     auto e = empty->OpenCursor();

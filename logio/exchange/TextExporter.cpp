@@ -287,6 +287,7 @@ int CTextExporter::WriteTextFile(IDataStream* stream, const std::vector<CString>
     if (cursor && cursor->First()) {
         CString value;
         CTimeText times;
+        const bool oneChar = separator.size() == 1;
         for (bool last = false; !last; cursor->Step(1)) {
             for (size_t i = 0; i < columns.size(); ++i) {
                 const ExportColumn& c = columns[i];
@@ -294,7 +295,12 @@ int CTextExporter::WriteTextFile(IDataStream* stream, const std::vector<CString>
                     cursor->GetFilledValueText(c.ie, value);
                 else
                     cursor->GetValueText(c.ie, value);
-                if (i) out += separator;
+                if (!i) {
+                } else if (oneChar) {
+                    out.push_back(separator[0]);
+                } else {
+                    out += separator;
+                }
                 // A gap stays a gap, limited or not.
                 if (value.IsEmpty()) {
                     out += kEmptyValue;

@@ -140,7 +140,11 @@ public:
     // The type to read the value at index by: text for a text the row owns,
     // else the IE's numeric type in the table (none when the table has made it
     // a text since).
-    MemTableFieldTypeEnum GetParamType(int index) const;
+    MemTableFieldTypeEnum GetParamType(int index) const {
+        if (IsTextAt(index)) return MEMTABLE_FIELD_TEXT;
+        const MemTableFieldTypeEnum type = g_memDataType.GetType(IdAt(index));
+        return type == MEMTABLE_FIELD_TEXT ? MEMTABLE_FIELD_NONE : type;
+    }
     bool HasIE(int ie) const { return Find(ie) >= 0; }
     // Value as text per GetParamType; false when absent.
     bool GetIEValueText(int ie, CString& text) const;

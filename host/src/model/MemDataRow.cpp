@@ -67,8 +67,11 @@ char* FloatText(float f, char* buf, char* last) {
     int count = 0;
     for (; p != sciEnd && *p != 'e'; ++p)
         if (*p != '.') digits[count++] = *p;
+    // The exponent: 'e', a sign, two or more digits.
+    const bool negativeExponent = p[1] == '-';
     int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), sciEnd, exponent);
+    for (const char* e = p + 2; e < sciEnd; ++e) exponent = exponent * 10 + (*e - '0');
+    if (negativeExponent) exponent = -exponent;
     // Subnormals have wider intervals: search them from six digits.
     const bool subnormal = f != 0 && !std::isnormal(f);
     if (count > 6 || subnormal) {
@@ -217,12 +220,6 @@ void CMemDataRow::CopyFrom(const CMemDataRow& other) {
         if (IsTextAt(static_cast<int>(i)) && values[i].pText)
             values[i] = MakeTextFieldValue(values[i].pText, std::strlen(values[i].pText));
     }
-}
-
-MemTableFieldTypeEnum CMemDataRow::GetParamType(int index) const {
-    if (IsTextAt(index)) return MEMTABLE_FIELD_TEXT;
-    const MemTableFieldTypeEnum type = g_memDataType.GetType(IdAt(index));
-    return type == MEMTABLE_FIELD_TEXT ? MEMTABLE_FIELD_NONE : type;
 }
 
 void CMemDataRow::Grow(uint32_t capacity) {

@@ -39,15 +39,14 @@ public:
     bool First() override {
         m_it = m_rows.begin();
         m_seen.assign(m_seen.size(), 0);
-        if (m_it == m_rows.end()) return false;
-        Remember();
-        return true;
+        m_carrying = false;
+        return m_it != m_rows.end();
     }
     bool IsEnd() const override { return m_it == m_rows.end() || std::next(m_it) == m_rows.end(); }
     void Step(int n) override {
         for (; n > 0 && !IsEnd(); --n) {
             ++m_it;
-            Remember();
+            if (m_carrying) Remember();
         }
     }
     CMemDataRow* Current() const override { return m_it == m_rows.end() ? nullptr : m_it->second; }
@@ -65,24 +64,53 @@ public:
     // kIERecordTime.
     void GetValueText(int ie, CString& text) const override {
         CMemDataRow* row = Current();
-        if (row && row->GetIEValueText(ie, text)) return;
-        if (row && ie == kIERecordTime)
+        if (const int at = row ? Locate(*row, ie) : -1; at >= 0)
+            FieldValueToText(row->GetParamType(at), row->GetParamValue(at), text);
+        else if (row && ie == kIERecordTime)
             RecordTimeText(*row, text);
         else
             text.Empty();
     }
     void GetFilledValueText(int ie, CString& text) const override {
         if (ie == kIERecordTime) return GetValueText(ie, text);
+        // Values are carried forward only once someone asks for them: the
+        // rows passed so far are caught up with first.
+        if (!m_carrying) {
+            m_carrying = true;
+            if (m_it != m_rows.end())
+                for (auto it = m_rows.begin();; ++it) {
+                    Remember(it->second);
+                    if (it == m_it) break;
+                }
+        }
         if (ie < 0 || static_cast<size_t>(ie) >= m_seen.size() || !m_seen[ie]) return text.Empty();
         FieldValueToText(static_cast<MemTableFieldTypeEnum>(m_lastType[ie]), m_last[ie], text);
     }
 
 private:
+    // The index of ie in the row, -1 when absent. Readers ask for the IEs of
+    // row after row in one order, and rows hold their IEs in one order too,
+    // so the search starts after the IE found last. A row holds an IE once
+    // (AddIE replaces, QuickAddIE is for IEs the row does not hold yet).
+    int Locate(const CMemDataRow& row, int ie) const {
+        const int count = row.GetIECount();
+        if (ie < 0 || count == 0) return -1;
+        int at = m_hint < count ? m_hint : 0;
+        for (int n = 0; n < count; ++n) {
+            if (row.GetParamID(at) == ie) {
+                m_hint = at + 1;
+                return at;
+            }
+            if (++at == count) at = 0;
+        }
+        return -1;
+    }
+
     // Carries every IE of the row forward as its last known value, with the
     // type the row holds it as; the rows outlive the cursor, so text pointers
     // stay valid.
-    void Remember() {
-        const CMemDataRow* row = Current();
+    void Remember() const { Remember(Current()); }
+    void Remember(const CMemDataRow* row) const {
         if (!row) return;
         for (int i = 0; i < row->GetIECount(); ++i) {
             const int ie = row->GetParamID(i);
@@ -100,9 +128,12 @@ private:
 
     std::map<int, CMemDataRow*>& m_rows;
     std::map<int, CMemDataRow*>::iterator m_it = m_rows.end();
-    std::vector<uint8_t> m_seen;
-    std::vector<uniFieldValue> m_last;
-    std::vector<uint8_t> m_lastType;
+    // What the rows passed so far held; caught up on the first filled value.
+    mutable std::vector<uint8_t> m_seen;
+    mutable std::vector<uniFieldValue> m_last;
+    mutable std::vector<uint8_t> m_lastType;
+    mutable int m_hint = 0;
+    mutable bool m_carrying = false;
 };
 
 // The four extent values and their accessors, shared by streams and logs.

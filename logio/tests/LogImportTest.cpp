@@ -551,6 +551,32 @@ TEST_F(LogImportTest, AFailedImportIsReportedAndReopeningDropsTheLog) {
     EXPECT_EQ(io.OpenLog(CString(dir.Path("none.log").c_str()), true), 0);
 }
 
+TEST_F(LogImportTest, RecentLogsOpenFromTheProjectsIndoorFolder) {
+    CIOManager io;
+    {
+        // A recent log that went is dropped from the project.
+        const CString gone = CString(dir.Path("gone.log").c_str());
+        CProjectLogfile entry;
+        entry.SetLogFilePath(gone);
+        g_project.AddProjectLogFile(entry);
+        ScriptedUi ui;
+        ui.ExpectMessage("未找到文件，请检查文件是否存在！").Icon(MB_ICONWARNING);
+        EXPECT_EQ(io.OpenRecentLog(gone), 0);
+        EXPECT_EQ(g_project.GetNTLog().GetProjectLogFileByPath(gone), nullptr);
+    }
+    // An indoor log kept elsewhere under an "Indoor Test" folder is copied
+    // into the project's and imported from there.
+    const CString elsewhere =
+        Log("old/Indoor Test/w.log", {Rec(1, 1, 7, 2, 1000)}, kHeaderIndoor);
+    ScriptedUi ui;
+    EXPECT_EQ(io.OpenRecentLog(elsewhere), 1);
+    const CString copy = projectDir + "/Indoor Test/w.log";
+    EXPECT_TRUE(platform::PathExists(copy));
+    ILogfile* log = CStreamManagerCreator::CreateStreamManager()->FindLogfile(copy);
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(StreamNames(log), std::vector<std::string>{"Indoor Test_w_QVM8130_TD(1)"});
+}
+
 TEST_F(LogImportTest, TheCorrectionDialogAsksOncePerLog) {
     const std::vector<std::string> unknown = {Rec(1, 1, 0, 2, 1000), Rec(1, 1, 0, 2, 2000)};
     const CString a = Log("a.log", unknown);

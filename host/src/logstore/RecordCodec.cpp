@@ -364,9 +364,11 @@ void CRecordCodec::DetachBlocks(CTestdataBase& r) {
 }
 
 void CRecordCodec::DeleteBlocks(CTestdataBase& r) {
-#define LOGSTORE_DELETE(t, type, member)   \
-    Discard(kIndex_##type, r.member);      \
-    r.member = nullptr;
+#define LOGSTORE_DELETE(t, type, member) \
+    if (r.member) {                      \
+        Discard(kIndex_##type, r.member); \
+        r.member = nullptr;              \
+    }
     LOGSTORE_ALL_BLOCKS(LOGSTORE_DELETE)
 #undef LOGSTORE_DELETE
     if (r.m_spares) {

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -124,8 +125,10 @@ void ImportEndToEnd(benchmark::State& state) {
         ILogfile* imported = nullptr;
         const int result = importer.Import(log.path, &imported);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Later iterations start with the memory the first one left to the
+        // allocator: the largest figure is the first one's.
         const uint64_t peak = StatusBytes("VmHWM:");
-        peakAdded = peak > before ? peak - before : 0;
+        peakAdded = std::max(peakAdded, peak > before ? peak - before : 0);
         if (result != 1 || !imported) {
             state.SkipWithError("the log did not import");
             break;

@@ -17,24 +17,6 @@ bool IsNameChar(char c) {
     return !IsSpace(c) && c != '>' && c != '/' && c != '=' && c != '<' && c != '"' && c != '\'';
 }
 
-void AppendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Appends p[0, n) to out with its references replaced; false on an unknown
 // or invalid one.
 bool Decode(std::string& out, const char* p, size_t n) {
@@ -70,7 +52,7 @@ bool Decode(std::string& out, const char* p, size_t n) {
                 if (cp > 0x10FFFF) return false;
             }
             if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-            AppendUtf8(out, cp);
+            platform::AppendUtf8(out, static_cast<char32_t>(cp));
         } else {
             return false;
         }

@@ -14,6 +14,9 @@ std::string Utf8ToGbk(std::string_view utf8);
 // Number of bytes the text takes in code page 936 (a Chinese character counts 2).
 int GbkByteCount(std::string_view utf8);
 
+// Appends a code point (at most U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
 bool IsValidUtf8(std::string_view s);
 // The text with every byte that is not part of a valid UTF-8 sequence replaced by U+FFFD.
 std::string MakeValidUtf8(std::string_view s);

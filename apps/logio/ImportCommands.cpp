@@ -50,8 +50,16 @@ void PrintStreams(const CString& path) {
                         stream->GetMinLongitude(), stream->GetMaxLongitude(),
                         stream->GetMinLatitude(), stream->GetMaxLatitude());
         const std::list<CString> ies = stream->GetIENames();
+        // The first names only: a scanner stream uses hundreds (logio streams and
+        // logio rows --ies show them all).
+        constexpr size_t kShownIEs = 12;
         std::printf("  IEs used:  %zu:", ies.size());
-        for (const CString& ie : ies) std::printf(" %s", ie.GetString());
+        size_t shown = 0;
+        for (const CString& ie : ies) {
+            if (shown++ == kShownIEs) break;
+            std::printf(" %s", ie.GetString());
+        }
+        if (ies.size() > kShownIEs) std::printf(" ... (%zu more)", ies.size() - kShownIEs);
         std::printf("\n");
     }
 }

@@ -129,6 +129,9 @@ void ConsoleDriver::DrawProgress(const CProgressWnd& wnd, bool force) {
     const int percent = wnd.GetPercent();
     int& shown = m_shownPercent[&wnd];
     if (!force && percent == shown) return;
+    // A log file gets a line per tenth, not a hundred lines per window.
+    if (!force && !m_terminal && shown >= 0 && percent / 10 == shown / 10 && percent != 100)
+        return;
     shown = percent;
     const CString label = wnd.GetText().IsEmpty() ? wnd.GetTitle() : wnd.GetText();
     if (m_terminal) {

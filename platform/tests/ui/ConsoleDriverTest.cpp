@@ -154,6 +154,13 @@ TEST(ConsoleDriverTest, ProgressLinesAndCtrlCCancels) {
     }
     wnd.DestroyWindow();
     EXPECT_EQ(stoppedAt, 400);
+    // Steps inside a tenth add no line to a log.
+    CProgressWnd fine;
+    fine.GoModal("导入日志文件进度", 0);
+    fine.SetRange(0, 1000);
+    for (int pos = 0; pos <= 1000; pos += 3) fine.SetPos(pos);
+    fine.SetPos(1000);
+    fine.DestroyWindow();
     EXPECT_EQ(out.Text(),
               "导入文本文件进度\n"
               "导入文本文件：a.txt 0%\n"
@@ -161,7 +168,19 @@ TEST(ConsoleDriverTest, ProgressLinesAndCtrlCCancels) {
               "导入文本文件：a.txt 20%\n"
               "导入文本文件：a.txt 30%\n"
               "导入文本文件：a.txt 40%\n"
-              "导入文本文件进度: cancelled\n");
+              "导入文本文件进度: cancelled\n"
+              "导入日志文件进度\n"
+              "导入日志文件进度 0%\n"
+              "导入日志文件进度 10%\n"
+              "导入日志文件进度 20%\n"
+              "导入日志文件进度 30%\n"
+              "导入日志文件进度 40%\n"
+              "导入日志文件进度 50%\n"
+              "导入日志文件进度 60%\n"
+              "导入日志文件进度 70%\n"
+              "导入日志文件进度 80%\n"
+              "导入日志文件进度 90%\n"
+              "导入日志文件进度 100%\n");
 
     // On a terminal: one bar redrawn in place; Ctrl-C is the program's own again.
     Output term;

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "Commands.h"
+#include "logio/exchange/TextImportWizPage2.h"
+#include "platform/ui/DialogScript.h"
 #include "platform/CString.h"
 #include "platform/FileOpen.h"
 
@@ -17,4 +19,24 @@ void RequireReadable(const CString& path) {
     CString reason;
     if (!platform::CanRead(path, &reason))
         Fail(std::string(path.GetString()) + ": " + reason.GetString());
+}
+
+void CheckSeparatorOption(const std::string& sep) {
+    if (sep == "tab" || sep == "comma" || sep == "semicolon") return;
+    if (sep.size() != 1 ||
+        !CTextImportWizPage2::IsSeparatorChar(static_cast<unsigned char>(sep[0])))
+        Fail("--sep must be tab, comma, semicolon or one symbol (not a letter or digit), not \"" +
+             sep + "\"");
+}
+
+void ChooseSeparator(platform::ui::DialogScript& script, const std::string& sep,
+                     const SeparatorControls& c) {
+    if (sep == "tab")
+        script.Click(c.tab);
+    else if (sep == "comma")
+        script.Click(c.comma);
+    else if (sep == "semicolon")
+        script.Click(c.semicolon);
+    else
+        script.Click(c.custom).SetText(c.customText, sep.c_str());
 }

@@ -40,6 +40,20 @@ inline const CLI::Validator Decimal(
     "DECIMAL", "DECIMAL");
 
 class CString;
+namespace platform::ui {
+class DialogScript;
+}
+
+// The separator controls of a wizard page: three buttons, the custom one and
+// its one-character edit.
+struct SeparatorControls {
+    unsigned tab, comma, semicolon, custom, customText;
+};
+// Ends the subcommand unless --sep is tab, comma, semicolon or one symbol.
+void CheckSeparatorOption(const std::string& sep);
+// Answers a page's separator controls with a checked --sep.
+void ChooseSeparator(platform::ui::DialogScript& script, const std::string& sep,
+                     const SeparatorControls& controls);
 
 // A full path, as a file dialog hands it over.
 CString Absolute(const std::string& path);

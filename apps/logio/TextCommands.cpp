@@ -122,15 +122,7 @@ void PrintImported(const CString& path) {
 
 void ImportText(const TextArgs& a) {
     // Options first, so that nothing is opened for a typing error.
-    static const std::map<std::string, UINT> kSeparators{{"tab", IDC_TEXT_SEP_TAB},
-                                                         {"comma", IDC_TEXT_SEP_COMMA},
-                                                         {"semicolon", IDC_TEXT_SEP_SEMICOLON}};
-    const auto sepIt = kSeparators.find(a.sep);
-    if (sepIt == kSeparators.end() &&
-        (a.sep.size() != 1 ||
-         !CTextImportWizPage2::IsSeparatorChar(static_cast<unsigned char>(a.sep[0]))))
-        Fail("--sep must be tab, comma, semicolon or one symbol (not a letter or digit), not \"" +
-             a.sep + "\"");
+    CheckSeparatorOption(a.sep);
     int format = -1;
     if (!a.dateFormat.empty()) {
         format = TimeTextFormatByName(a.dateFormat.c_str());
@@ -209,10 +201,9 @@ void ImportText(const TextArgs& a) {
                 refusal = "the configuration does not fit the file";
         } else if (step(DialogScript().Next()) && expectPage(1, "the file cannot be read")) {
             DialogScript s;
-            if (sepIt != kSeparators.end())
-                s.Click(sepIt->second);
-            else
-                s.Click(IDC_TEXT_SEP_CUSTOM).SetText(IDC_TEXT_CUSTOM_SEP, a.sep.c_str());
+            ChooseSeparator(s, a.sep,
+                            {IDC_TEXT_SEP_TAB, IDC_TEXT_SEP_COMMA, IDC_TEXT_SEP_SEMICOLON,
+                             IDC_TEXT_SEP_CUSTOM, IDC_TEXT_CUSTOM_SEP});
             s.Check(IDC_TEXT_HEADLINE, !a.noTitle).Select(IDC_TEXT_STREAM_TYPE, kindIt->second);
             if (format >= 0) s.Select(IDC_TEXT_DATE_FORMAT, format);
             if (!a.stream.empty()) s.SetText(IDC_TEXT_STREAM_NAME, a.stream.c_str());

@@ -19,7 +19,6 @@
 #include "logio/exchange/ParamTree.h"
 #include "logio/exchange/TextExportWizPage1.h"
 #include "logio/exchange/TextExportWizPage2.h"
-#include "logio/exchange/TextImportWizPage2.h"
 #include "logio/facade/IOManager.h"
 #include "logio/host/HostDefs.h"
 #include "logio/host/ImportFieldrunLog.h"
@@ -72,8 +71,7 @@ std::vector<Limit> ParseLimits(const std::vector<std::string>& items,
         const size_t eq = item.find('=');
         const size_t colon = eq == std::string::npos ? eq : item.find(':', eq);
         if (eq == std::string::npos || eq == 0 || colon == std::string::npos)
-            Fail("--limit takes NAME=LO:HI (either bound may be left empty), not \"" + item +
-                 "\"");
+            Fail("--limit takes NAME=LO:HI (either bound may be left empty), not \"" + item + "\"");
         Limit l{item.substr(0, eq), item.substr(eq + 1, colon - eq - 1), item.substr(colon + 1)};
         if (!IsNumber(l.lo) || !IsNumber(l.hi))
             Fail("--limit: \"" + item + "\" has a bound that is not a number");
@@ -121,7 +119,8 @@ IDataStream* LoadStream(const ExportTxtArgs& a) {
         importer.reset(CCMCCLogImportWrap::CreateImporter());
     if (!importer)
         Fail(a.log +
-             ": not a log whose rows can be imported yet (automatic drive-test or China Mobile logs)");
+             ": not a log whose rows can be imported yet (automatic drive-test or China Mobile "
+             "logs)");
     ILogfile* log = nullptr;
     if (importer->Import(a.log.c_str(), &log) != 1 || !log)
         Fail(a.log + ": the log could not be imported");
@@ -134,21 +133,13 @@ IDataStream* LoadStream(const ExportTxtArgs& a) {
         }
         names += (names.empty() ? "" : ", ") + name.str();
     }
-    Fail("--stream: the log has no stream " + a.stream + " (it has: " +
-         (names.empty() ? "none" : names) + ")");
+    Fail("--stream: the log has no stream " + a.stream +
+         " (it has: " + (names.empty() ? "none" : names) + ")");
 }
 
 void ExportText(const ExportTxtArgs& a) {
     // Options first, so that nothing is opened for a typing error.
-    static const std::map<std::string, UINT> kSeparators{{"tab", IDC_EXPORT_SEP_TAB},
-                                                         {"comma", IDC_EXPORT_SEP_COMMA},
-                                                         {"semicolon", IDC_EXPORT_SEP_SEMICOLON}};
-    const auto sepIt = kSeparators.find(a.sep);
-    if (sepIt == kSeparators.end() &&
-        (a.sep.size() != 1 ||
-         !CTextImportWizPage2::IsSeparatorChar(static_cast<unsigned char>(a.sep[0]))))
-        Fail("--sep must be tab, comma, semicolon or one symbol (not a letter or digit), not \"" +
-             a.sep + "\"");
+    CheckSeparatorOption(a.sep);
     if (a.listParams && !a.params.empty())
         Fail("--list-params shows what the stream offers; give it without --params");
     if (!a.listParams && a.params.empty())
@@ -257,17 +248,17 @@ void ExportText(const ExportTxtArgs& a) {
                 const size_t before = nextLimit;
                 step(DialogScript().DoubleClick(IDC_EXPORT_CHOSEN, CString(l.name.c_str())));
                 if (refusal.empty() && nextLimit == before)
-                    refusal = "--limit: " + l.name + " has no valid range that a limit could narrow";
+                    refusal =
+                        "--limit: " + l.name + " has no valid range that a limit could narrow";
             }
             if (refusal.empty() && step(DialogScript().Next()) && sheet.GetActiveIndex() != 2)
                 refusal = "no parameter was chosen";
             // Step three: format and file.
             if (refusal.empty()) {
                 DialogScript s;
-                if (sepIt != kSeparators.end())
-                    s.Click(sepIt->second);
-                else
-                    s.Click(IDC_EXPORT_SEP_CUSTOM).SetText(IDC_EXPORT_CUSTOM_SEP, a.sep.c_str());
+                ChooseSeparator(s, a.sep,
+                                {IDC_EXPORT_SEP_TAB, IDC_EXPORT_SEP_COMMA, IDC_EXPORT_SEP_SEMICOLON,
+                                 IDC_EXPORT_SEP_CUSTOM, IDC_EXPORT_CUSTOM_SEP});
                 s.Check(IDC_EXPORT_TITLE, !a.noTitle);
                 if (!a.noTitle) s.Check(IDC_EXPORT_UNITS, a.units);
                 s.Check(IDC_EXPORT_FILL, a.fill).Click(IDC_EXPORT_BROWSE).Finish();
@@ -281,12 +272,13 @@ void ExportText(const ExportTxtArgs& a) {
     const int result = io.ExportTxt();
     if (!refusal.empty()) Fail(refusal);
     if (a.listParams) {
-        std::printf("parameters of %s (%s):\n", a.stream.c_str(), stream->GetProtocol().GetString());
+        std::printf("parameters of %s (%s):\n", a.stream.c_str(),
+                    stream->GetProtocol().GetString());
         // Leaves below the stream root, without the root's own name.
         const std::string root = stream->GetName().str() + "/";
         for (const std::string& leaf : offered)
-            std::printf("  %s\n", leaf.rfind(root, 0) == 0 ? leaf.substr(root.size()).c_str()
-                                                           : leaf.c_str());
+            std::printf("  %s\n",
+                        leaf.rfind(root, 0) == 0 ? leaf.substr(root.size()).c_str() : leaf.c_str());
         if (offered.empty()) std::printf("  (none)\n");
         return;
     }

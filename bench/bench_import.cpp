@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "GeneratedLog.h"
 #include "host/logstore/LogGenerator.h"
 #include "logio/facade/Importer.h"
 #include "logio/host/DataStore.h"
@@ -35,52 +36,8 @@
 
 namespace {
 
-struct BenchLog {
-    CString path;
-    uint64_t records = 1000000;
-    uint64_t bytes = 0;
-    double plainSeconds = 0;  // best of three plain reads
-
-    BenchLog() {
-        if (const char* n = std::getenv("LOGIMPORT_BENCH_RECORDS"))
-            records = std::strtoull(n, nullptr, 10);
-        const char* tmp = std::getenv("TMPDIR");
-        path = CString::Formatted("%s/bench_import-%d.log", tmp && *tmp ? tmp : "/tmp",
-                                  static_cast<int>(getpid()));
-        logstore::LogGenOptions o;
-        o.records = records;
-        o.seed = 2024;
-        o.stepMs = 20;  // stays within one day
-        CString error;
-        if (!logstore::GenerateLog(path, o, &error)) {
-            std::fprintf(stderr, "%s\n", error.GetString());
-            std::exit(1);
-        }
-        plainSeconds = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            bytes = PlainRead();
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            plainSeconds = std::min(plainSeconds, took.count());
-        }
-    }
-    ~BenchLog() { std::remove(path.GetString()); }
-
-    uint64_t PlainRead() const {
-        const int fd = ::open(path.GetString(), O_RDONLY);
-        std::vector<char> block(1 << 20);
-        uint64_t total = 0;
-        for (ssize_t got; (got = ::read(fd, block.data(), block.size())) > 0;) {
-            total += static_cast<uint64_t>(got);
-            benchmark::DoNotOptimize(block.data());
-        }
-        ::close(fd);
-        return total;
-    }
-};
-
-BenchLog& Log() {
-    static BenchLog log;
+GeneratedLog& Log() {
+    static GeneratedLog log("bench_import", 1000000, "LOGIMPORT_BENCH_RECORDS", 20);
     return log;
 }
 
@@ -101,7 +58,7 @@ void Report(benchmark::State& state, uint64_t records, double seconds) {
 }
 
 void PlainRead(benchmark::State& state) {
-    BenchLog& log = Log();
+    GeneratedLog& log = Log();
     for (auto _ : state) benchmark::DoNotOptimize(log.PlainRead());
     state.counters["MB"] = static_cast<double>(log.bytes) / 1e6;
     state.counters["records_per_second"] = benchmark::Counter(
@@ -110,7 +67,7 @@ void PlainRead(benchmark::State& state) {
 
 // Read, decode, convert and store: the importer's whole run.
 void ImportEndToEnd(benchmark::State& state) {
-    BenchLog& log = Log();
+    GeneratedLog& log = Log();
     IStreamManager* manager = CStreamManagerCreator::CreateStreamManager();
     double seconds = 0;
     uint64_t rows = 0, values = 0, rowBytes = 0, peakAdded = 0;
@@ -156,7 +113,7 @@ void ImportEndToEnd(benchmark::State& state) {
 // The read path as the importer takes records: fresh records from arrays of
 // 100, each read and decoded, the array freed once its hundredth is done.
 void ReadPathFreshRecords(benchmark::State& state) {
-    BenchLog& log = Log();
+    GeneratedLog& log = Log();
     const platform::PathParts parts = platform::SplitPath(log.path);
     CDecoder decoder;
     uint64_t records = 0;
@@ -183,7 +140,7 @@ void ReadPathFreshRecords(benchmark::State& state) {
 
 // The same into one record read into again and again.
 void ReadPathReusedRecord(benchmark::State& state) {
-    BenchLog& log = Log();
+    GeneratedLog& log = Log();
     const platform::PathParts parts = platform::SplitPath(log.path);
     CDecoder decoder;
     uint64_t records = 0;

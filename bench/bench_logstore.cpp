@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "GeneratedLog.h"
 #include "host/logstore/LogGenerator.h"
 #include "host/logstore/RecordJson.h"
 #include "logio/host/DataStore.h"
@@ -22,52 +23,8 @@
 
 namespace {
 
-struct BenchLog {
-    CString path;
-    uint64_t records = 2000000;
-    uint64_t bytes = 0;
-    double plainSeconds = 0;  // best of three plain reads
-
-    BenchLog() {
-        if (const char* n = std::getenv("LOGSTORE_BENCH_RECORDS"))
-            records = std::strtoull(n, nullptr, 10);
-        const char* tmp = std::getenv("TMPDIR");
-        path = CString::Formatted("%s/bench_logstore-%d.log", tmp && *tmp ? tmp : "/tmp",
-                                  static_cast<int>(getpid()));
-        logstore::LogGenOptions o;
-        o.records = records;
-        o.seed = 2024;
-        o.stepMs = 10;  // stays within one day
-        CString error;
-        if (!logstore::GenerateLog(path, o, &error)) {
-            std::fprintf(stderr, "%s\n", error.GetString());
-            std::exit(1);
-        }
-        plainSeconds = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            bytes = PlainRead();
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            plainSeconds = std::min(plainSeconds, took.count());
-        }
-    }
-    ~BenchLog() { std::remove(path.GetString()); }
-
-    uint64_t PlainRead() const {
-        const int fd = ::open(path.GetString(), O_RDONLY);
-        std::vector<char> block(1 << 20);
-        uint64_t total = 0;
-        for (ssize_t got; (got = ::read(fd, block.data(), block.size())) > 0;) {
-            total += static_cast<uint64_t>(got);
-            benchmark::DoNotOptimize(block.data());
-        }
-        ::close(fd);
-        return total;
-    }
-};
-
-BenchLog& Log() {
-    static BenchLog log;
+GeneratedLog& Log() {
+    static GeneratedLog log("bench_logstore", 2000000, "LOGSTORE_BENCH_RECORDS", 10);
     return log;
 }
 
@@ -79,7 +36,7 @@ void Report(benchmark::State& state, uint64_t records, double seconds) {
 }
 
 void PlainRead(benchmark::State& state) {
-    BenchLog& log = Log();
+    GeneratedLog& log = Log();
     for (auto _ : state) benchmark::DoNotOptimize(log.PlainRead());
     state.counters["MB_per_second"] = benchmark::Counter(
         static_cast<double>(log.bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
@@ -87,7 +44,7 @@ void PlainRead(benchmark::State& state) {
 
 // One record read into again and again, as a tool reading a whole log does.
 void ReadAndDecode(benchmark::State& state) {
-    BenchLog& log = Log();
+    GeneratedLog& log = Log();
     const platform::PathParts parts = platform::SplitPath(log.path);
     std::unique_ptr<IDecoder> decoder(new CDecoder());
     uint64_t records = 0;
@@ -112,7 +69,7 @@ void ReadAndDecode(benchmark::State& state) {
 // Fresh records in arrays of 100, freed once the hundredth is done, as the
 // log importer takes them.
 void ReadAndDecodeFreshRecords(benchmark::State& state) {
-    BenchLog& log = Log();
+    GeneratedLog& log = Log();
     const platform::PathParts parts = platform::SplitPath(log.path);
     CDecoder decoder;
     uint64_t records = 0;
@@ -143,7 +100,7 @@ void ReadAndDecodeFreshRecords(benchmark::State& state) {
 
 // logio log dump to /dev/null: read, decode and print every record as a JSON line.
 void DumpJsonLines(benchmark::State& state) {
-    BenchLog& log = Log();
+    GeneratedLog& log = Log();
     std::FILE* out = std::fopen("/dev/null", "w");
     static char buffer[1 << 20];
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <set>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "logio/convert/IENumberBits.h"
 #include "logio/host/HostDefs.h"
 #include "logio/host/MemDataRow.h"
+#include "logio/host/StreamManager.h"
 #include "logio/host/Testdata.h"
 #include "platform/CString.h"
 
@@ -82,6 +84,13 @@ struct ImportStreamState {
     CString strMessage;  // the name of the stream's latest message
     // A scanner's cells by ComposeFreqCPI key: their last RSCP and identities.
     std::map<CString, CellMemory> scannerCells;
+    // A scanner's serving-cell statistics: the stretch of records whose
+    // strongest cell is still the same (pending) and the stretches before it;
+    // the same for the strongest DwPCH. The stream gets them at completion.
+    STRUCT_SCANNERSCELLSTAT pendingSCellStat;
+    std::list<STRUCT_SCANNERSCELLSTAT> scellStats;
+    STRUCT_SCANNERSCELLSTAT pendingDwPCHStat;
+    std::list<STRUCT_SCANNERSCELLSTAT> dwpchStats;
 
     CCumulativeRecord cumulative;
 };

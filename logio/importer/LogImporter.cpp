@@ -266,6 +266,7 @@ int CLogImporter::Dispatch(ILogfile* log, const CString& path, int version, doub
         if (!state) return 0;
         SetSync(state);
         Store(state, m_converter->ConvertScannerRecord(record, state, mode));
+        CountScannerStatistics(*record, *state);
         return 1;
     }
     if (t == RECORD_TEST || t == RECORD_EVENT || t == RECORD_TYPE_16) {

@@ -165,3 +165,9 @@ HandsetNaming HandsetNamingOf(int handsetType);
 bool ScannerNamingOf(int model, bool variant, CString& name, int& key);
 // The protocol text of a stream kind ("" for none).
 CString ProtocolOfKind(int kind);
+
+// Counts a scanner record's strongest cell (and strongest DwPCH) into the
+// stream's serving-cell statistics.
+void CountScannerStatistics(const CTestdataBase& record, ImportStreamState& state);
+// Ends the pending statistics entries: they join the stream's lists.
+void CloseScannerStatistics(ImportStreamState& state);

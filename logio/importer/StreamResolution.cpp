@@ -273,6 +273,9 @@ void CLogImporter::FinishScannerStream(int ue, ImportStreamState* state, Streams
     IDataStream* stream = StreamOf(state, byName);
     if (!stream) return;
     Describe(ue, state, stream, DEVICE_SCANNER);
+    CloseScannerStatistics(*state);
+    stream->GetStatResult().SetScannerSCellStatResult(state->scellStats);
+    stream->GetStatResult().SetScannerSCellDwpchResult(state->dwpchStats);
     for (const CString& name : state->ieNames)
         if (!name.IsEmpty()) stream->AddIEName(name);
     AccumulateExtent(state, rows, maxLongitude, minLongitude, maxLatitude, minLatitude);

@@ -379,6 +379,58 @@ TEST_F(LogImportTest, StreamsAreNamedAfterTheLogAndTheDevice) {
     EXPECT_EQ(scanner->GetUENumber(), 5);
 }
 
+// Serving-cell statistics of a scanner stream: one entry per stretch of
+// records whose strongest cell stays the same.
+TEST_F(LogImportTest, ScannerStreamsGetServingCellStatistics) {
+    auto scan = [](int ms, const std::string& block) {
+        return Rec(8, 5, 0, 0, ms, R"(,"m_pScannerInfo":{"nModel":2,"bHasFrequency":1,)"
+                                   R"("nFrequency":2010000000,)" + block + "}");
+    };
+    const std::string cellA = R"({"nCellParameterID":10,"fRSCP":-70.6})";
+    const CString path = Log(
+        "stat.log",
+        {
+            // cell 10 is strongest twice (-70.6 and -80.2 as -70 and -80), the
+            // weaker cell 20 does not count
+            scan(1000, R"("vPCCPCH":[)" + cellA + R"(,{"nCellParameterID":20,"fRSCP":-90}],)"
+                       R"("vDwPCH":[{"nUARFCN":10055,"nSyncDL":3,"fRSCP":-75}])"),
+            scan(2000, R"("vPCCPCH":[{"nCellParameterID":10,"fRSCP":-80.2}])"),
+            // a cell without identity and an RSCP of no value are not measurements
+            scan(3000, R"("vPCCPCH":[{"nCellParameterID":-1,"fRSCP":-10},)"
+                       R"({"nCellParameterID":30,"fRSCP":-255}])"),
+            // cell 20 takes over; the DwPCH stays
+            scan(4000, R"("vPCCPCH":[{"nCellParameterID":10,"fRSCP":-85},)"
+                       R"({"nCellParameterID":20,"fRSCP":-60}],)"
+                       R"("vDwPCH":[{"nUARFCN":10055,"nSyncDL":3,"fRSCP":-77}])"),
+            // a summary record names its cells' frequencies
+            Rec(9, 5, 0, 0, 5000,
+                R"(,"m_pScannerInfo":{"nModel":2,"vSummary":[{"nUARFCN":10080,)"
+                R"("nCellParameterID":20,"fRSCP":-65}]})"),
+            // kind 1 records carry no measurements for the rows, nor for these
+            Rec(8, 5, 0, 0, 6000,
+                R"(,"m_pScannerInfo":{"nModel":1,"vPCCPCH":[{"nCellParameterID":40,"fRSCP":-50}]})"),
+        });
+    ScriptedUi ui;
+    COutdoorLogImporter importer;
+    ILogfile* log = nullptr;
+    ASSERT_EQ(importer.Import(path, &log), 1);
+    IDataStream* scanner = log->GetStreams().at("stat_烽火扫频仪");
+    auto entries = [](const std::list<STRUCT_SCANNERSCELLSTAT>& list) {
+        std::vector<std::vector<double>> out;
+        for (const auto& e : list)
+            out.push_back({double(e.nFreq), double(e.nCellParamID), double(e.nCount), e.dSumRscp,
+                           e.dMaxRscp, e.dMinRscp});
+        return out;
+    };
+    const CStatResult& stat = scanner->GetStatResult();
+    EXPECT_EQ(entries(stat.GetScannerSCellStatResult()),
+              (std::vector<std::vector<double>>{{10050, 10, 2, -150, -70, -80},
+                                                {10050, 20, 1, -60, -60, -60},
+                                                {10080, 20, 1, -65, -65, -65}}));
+    EXPECT_EQ(entries(stat.GetScannerSCellDwpchResult()),
+              (std::vector<std::vector<double>>{{10055, 3, 2, -152, -75, -77}}));
+}
+
 TEST_F(LogImportTest, IndoorStreamsAreNamedAfterTheirFolderInTheProject) {
     const CString path = Log("proj/Indoor Test/floor1/b.log", {Rec(1, 1, 2, 2, 1000)},
                              kHeaderIndoor);

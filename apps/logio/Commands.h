@@ -114,3 +114,6 @@ void AddCellCommands(CLI::App& app);
 
 // logio export-txt: one stream to a delimited text file through the text export wizard.
 void AddTextExportCommands(CLI::App& app);
+
+// logio stats, logio plot: statistics and pictures of a stream's values.
+void AddPlotCommands(CLI::App& app);

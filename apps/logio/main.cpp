@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     AddToolCommands(app);
     AddStreamCommands(app);
     AddCellCommands(app);
+    AddPlotCommands(app);
 
     CLI11_PARSE(app, argc, argv);
     return console.Errors().empty() ? 0 : 1;

@@ -176,21 +176,24 @@ TEST_F(NetInfoStoreTest, MapperReadsMappedColumnsAndStoresThemAllOrNothing) {
     ASSERT_EQ(mapper->ImportNetInfoRows(3, 2, params, types, rows), 1);
     ASSERT_TRUE(mapper->HasTable("tbl_Cell_GSM"));
     double lon = 0, lat = 0;
-    ASSERT_TRUE(mapper->GetSitePosition(17939, lon, lat));
+    ASSERT_TRUE(mapper->GetSitePosition(2, 17939, lon, lat));  // 2: GSM
     EXPECT_DOUBLE_EQ(lon, -1.229193);
     EXPECT_DOUBLE_EQ(lat, 49.292793);
+    // The same number as a TD-SCDMA or LTE key is another cell, not this one.
+    EXPECT_FALSE(mapper->GetSitePosition(1, 17939, lon, lat));
+    EXPECT_FALSE(mapper->GetSitePosition(7, 17939, lon, lat));
 
     // A row of the wrong width: nothing changes, the earlier cells stay.
     Rows bad = rows;
     bad.back().pop_back();
     EXPECT_EQ(mapper->ImportNetInfoRows(3, 2, params, types, bad), 0);
-    EXPECT_TRUE(mapper->GetSitePosition(17939, lon, lat));
+    EXPECT_TRUE(mapper->GetSitePosition(2, 17939, lon, lat));
     // A kind that has no table under the protocol.
     EXPECT_EQ(mapper->ImportNetInfoRows(4, 2, params, types, rows), 0);
     // A new import replaces the cells.
     ASSERT_EQ(mapper->ImportNetInfoRows(3, 2, params, types, Rows(rows.begin() + 1, rows.end())),
               1);
-    EXPECT_FALSE(mapper->GetSitePosition(17939, lon, lat));
+    EXPECT_FALSE(mapper->GetSitePosition(2, 17939, lon, lat));
     EXPECT_EQ(lon, kNoValueD);
 }
 

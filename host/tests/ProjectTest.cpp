@@ -161,7 +161,7 @@ TEST(ProjectTest, TableQueriesAndMapper) {
     CString error;
     IDBMapper* mapper = CFactory::Instance()->CreateDBMapper();
     double lon, lat;
-    EXPECT_FALSE(mapper->GetSitePosition(5, lon, lat));  // no project open
+    EXPECT_FALSE(mapper->GetSitePosition(1, 5, lon, lat));  // no project open
     ASSERT_TRUE(g_project.Create(dir, &error));
     EXPECT_TRUE(mapper->HasTable("CellSite"));
     EXPECT_FALSE(mapper->HasTable("NoSuchTable"));

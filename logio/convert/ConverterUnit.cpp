@@ -37,7 +37,7 @@ double ConverterUnit::SiteDistance(unsigned int cellKey, double longitude, doubl
         // A cell the mapper does not know has no site, whatever the last one had.
         stream.dCachedSiteLongitude = stream.dCachedSiteLatitude = kNoValueD;
         if (m_mapper)
-            m_mapper->GetSitePosition(cellKey, stream.dCachedSiteLongitude,
+            m_mapper->GetSitePosition(m_siteProtocol, cellKey, stream.dCachedSiteLongitude,
                                       stream.dCachedSiteLatitude);
     }
     if (!IsGeographic(stream.dCachedSiteLongitude, stream.dCachedSiteLatitude)) return kNoValueD;

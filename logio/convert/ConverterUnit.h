@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "logio/convert/IEWriter.h"
+#include "logio/netinfo/NetInfoTypes.h"
 
 class CTestdataBase;
 class IDBMapper;
@@ -68,6 +69,9 @@ protected:
 
     bool m_siteDistance = false;
     IDBMapper* m_mapper = nullptr;
+    // Whose cells the serving cell keys name: the TD serving-cell block's CI,
+    // or an LTE unit's cell identity.
+    int m_siteProtocol = PROTOCOL_TDSCDMA;
     int m_networkMode = 2;
     IEWriter m_writer;
 

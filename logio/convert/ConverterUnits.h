@@ -81,6 +81,8 @@ public:
 // site (IE 2382).
 class LteUnitBase : public ConverterUnit {
 protected:
+    LteUnitBase() { m_siteProtocol = PROTOCOL_LTE; }
+
     // The new row with its header, event and message IEs; the writer points at it.
     CMemDataRow* BeginRow(const CTestdataBase& record, ImportStreamState& stream, int filterMode);
     // Segment completion, shrink.

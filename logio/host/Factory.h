@@ -68,9 +68,12 @@ public:
 
     // True when the project database has the table.
     virtual bool HasTable(const CString& table) = 0;
-    // Longitude and latitude of the site of a cell; both stay -255 (and the
-    // result is false) when the cell is unknown.
-    virtual bool GetSitePosition(unsigned int cellKey, double& longitude, double& latitude) = 0;
+    // Longitude and latitude of the site of a cell of the protocol
+    // (ProtocolTypeEnum); both stay -255 (and the result is false) when the
+    // cell is unknown. A key names a cell within its protocol only: a
+    // TD-SCDMA CI may well equal a GSM CI or an LTE cell identity.
+    virtual bool GetSitePosition(int protocol, unsigned int cellKey, double& longitude,
+                                 double& latitude) = 0;
     // Records (or moves) the site of a cell; false when no project is open.
     virtual bool SetSitePosition(unsigned int cellKey, double longitude, double latitude) = 0;
     // Saves the name, separator, date format, title-line flag and column map

@@ -216,9 +216,9 @@ class CountingMapper : public IDBMapper {
 public:
     explicit CountingMapper(IDBMapper* inner) : m_inner(inner) {}
     bool HasTable(const CString& t) override { return m_inner->HasTable(t); }
-    bool GetSitePosition(unsigned int key, double& lon, double& lat) override {
+    bool GetSitePosition(int protocol, unsigned int key, double& lon, double& lat) override {
         keys.push_back(key);
-        return m_inner->GetSitePosition(key, lon, lat);
+        return m_inner->GetSitePosition(protocol, key, lon, lat);
     }
     bool SetSitePosition(unsigned int key, double lon, double lat) override {
         return m_inner->SetSitePosition(key, lon, lat);
@@ -272,7 +272,7 @@ TEST(ConverterUnitTest, SiteDistanceLooksACellUpOnceThroughTheProjectMapper) {
     g_project.Close();
     double lon = 0, lat = 0;
     EXPECT_FALSE(mapper->SetSitePosition(1, 1, 1));  // no project open
-    EXPECT_FALSE(mapper->GetSitePosition(1001, lon, lat));
+    EXPECT_FALSE(mapper->GetSitePosition(PROTOCOL_TDSCDMA, 1001, lon, lat));
 }
 
 }  // namespace

@@ -221,7 +221,8 @@ TEST_F(NetInfoImportTest, GermanLteCellsAreMappedByTheirTitlesAndGiveSites) {
 
     // The site lookup of the converter finds the cells by their identity.
     double lon = 0, lat = 0;
-    ASSERT_TRUE(CFactory::Instance()->CreateDBMapper()->GetSitePosition(10335745, lon, lat));
+    ASSERT_TRUE(
+        CFactory::Instance()->CreateDBMapper()->GetSitePosition(PROTOCOL_LTE, 10335745, lon, lat));
     EXPECT_DOUBLE_EQ(lon, 6.4510831);
     EXPECT_DOUBLE_EQ(lat, 51.286014);
 }
@@ -419,7 +420,7 @@ TEST_F(NetInfoImportTest, ScramblingCodeGroupsAndTdNeighboursAfterTdCells) {
     double lon = 0, lat = 0;
     IDBMapper* mapper = CFactory::Instance()->CreateDBMapper();
     ASSERT_TRUE(mapper->HasTable("tbl_Cell"));  // what a log import takes as site data present
-    ASSERT_TRUE(mapper->GetSitePosition(8653445, lon, lat));
+    ASSERT_TRUE(mapper->GetSitePosition(PROTOCOL_TDSCDMA, 8653445, lon, lat));
     EXPECT_DOUBLE_EQ(lon, 2.2721099853516);
     // A fix 0.01 degrees east of the site: the converter's distance to the serving cell.
     ConverterUnit unit;

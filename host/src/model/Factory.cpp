@@ -52,9 +52,11 @@ public:
         return found;
     }
 
-    bool GetSitePosition(unsigned int cellKey, double& longitude, double& latitude) override {
+    bool GetSitePosition(int protocol, unsigned int cellKey, double& longitude,
+                         double& latitude) override {
         longitude = latitude = kNoValueD;
-        return netinfo::FindSitePosition(g_project.GetDatabase(), cellKey, longitude, latitude);
+        return netinfo::FindSitePosition(g_project.GetDatabase(), protocol, cellKey, longitude,
+                                         latitude);
     }
 
     bool SetSitePosition(unsigned int cellKey, double longitude, double latitude) override {

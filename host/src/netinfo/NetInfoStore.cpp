@@ -356,18 +356,32 @@ int StoreNetInfoRows(sqlite3* db, int type, int protocol, const std::vector<CStr
     return 1;
 }
 
-bool FindSitePosition(sqlite3* db, unsigned int cellKey, double& longitude, double& latitude) {
+bool FindSitePosition(sqlite3* db, int protocol, unsigned int cellKey, double& longitude,
+                      double& latitude) {
     if (!db) return false;
-    static const char* const kLookups[] = {
-        "SELECT longitude, latitude FROM CellSite WHERE cell_key=?",
-        "SELECT Longitude, Latitude FROM tbl_Cell WHERE CI=? AND Longitude IS NOT NULL "
-        "AND Latitude IS NOT NULL LIMIT 1",
-        "SELECT Longitude, Latitude FROM tbl_Cell_LTE WHERE ECellID=? AND Longitude IS NOT NULL "
-        "AND Latitude IS NOT NULL LIMIT 1",
-        "SELECT Longitude, Latitude FROM tbl_Cell_GSM WHERE CI=? AND Longitude IS NOT NULL "
-        "AND Latitude IS NOT NULL LIMIT 1",
+    // A key is looked for in its own protocol's table only: the same number
+    // in another table is another cell, far away. A position the workbook
+    // gave as text ("n/a") is no position, not 0.
+    struct Cells {
+        int protocol;
+        const char* sql;
     };
-    for (const char* sql : kLookups) {
+    static const Cells kCells[] = {
+        {1,
+         "SELECT Longitude, Latitude FROM tbl_Cell WHERE CI=? AND typeof(Longitude) IN "
+         "('integer', 'real') AND typeof(Latitude) IN ('integer', 'real') LIMIT 1"},
+        {2,
+         "SELECT Longitude, Latitude FROM tbl_Cell_GSM WHERE CI=? AND typeof(Longitude) IN "
+         "('integer', 'real') AND typeof(Latitude) IN ('integer', 'real') LIMIT 1"},
+        {7,
+         "SELECT Longitude, Latitude FROM tbl_Cell_LTE WHERE ECellID=? AND typeof(Longitude) "
+         "IN ('integer', 'real') AND typeof(Latitude) IN ('integer', 'real') LIMIT 1"},
+    };
+    const char* lookups[] = {"SELECT longitude, latitude FROM CellSite WHERE cell_key=?", nullptr};
+    for (const Cells& c : kCells)
+        if (c.protocol == protocol) lookups[1] = c.sql;
+    for (const char* sql : lookups) {
+        if (!sql) continue;
         sqlite3_stmt* st = nullptr;
         // A table not imported yet, or imported without its key column, knows nothing.
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {

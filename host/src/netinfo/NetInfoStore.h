@@ -59,9 +59,12 @@ int StoreNetInfoRows(sqlite3* db, int type, int protocol, const std::vector<CStr
                      const std::vector<CString>& attributes,
                      const std::vector<std::vector<COleVariant>>& rows, CString* error = nullptr);
 
-// The site of a cell: a position recorded for its key, else the TD-SCDMA
-// cell of that CI, the LTE cell of that cell identity, the GSM cell of that
-// CI. False (the doubles untouched) when no table knows it.
-bool FindSitePosition(sqlite3* db, unsigned int cellKey, double& longitude, double& latitude);
+// The site of a cell of the protocol (1 TD-SCDMA, 2 GSM, 7 LTE): a position
+// recorded for its key, else the cell of the protocol's table with that CI
+// (GSM: the first of that CI, whatever its LAC) or LTE cell identity. Only
+// numbers count as a position. False (the doubles untouched) when neither
+// knows it.
+bool FindSitePosition(sqlite3* db, int protocol, unsigned int cellKey, double& longitude,
+                      double& latitude);
 
 }  // namespace netinfo

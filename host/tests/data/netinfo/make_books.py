@@ -220,6 +220,17 @@ def main():
     td[2][3] = "n/a"
     write_xlsx(os.path.join(out, "td_text_ci.xlsx"), [("UMTS", FR_UMTS_HEADER, td)])
 
+    # The sites of the serving-cell distances: the UMTS cells as TD-SCDMA
+    # cells, one of them (26487096) with its position written as a word, the
+    # GSM and the LTE cells, a sheet each.
+    td_sites = [r[:] for r in umts]
+    for r in td_sites:
+        if r[3] == 26487096:
+            r[4] = "n/a"
+    write_xlsx(os.path.join(out, "sites.xlsx"),
+               [("TD", FR_UMTS_HEADER, td_sites), ("GSM", FR_GSM_HEADER, gsm),
+                ("LTE", header, de)])
+
     cpi_header = ["CustomCPIGroupID", "CellParameterID"]
     write_xlsx(os.path.join(out, "cpi.xlsx"),
                [("Groups", cpi_header, [[1, 0], [1, 127], [2, 64], [None, None], [3, 5]])])

@@ -24,6 +24,7 @@
 #include "logio/host/ImportFieldrunLog.h"
 #include "logio/host/Project.h"
 #include "logio/host/StreamManager.h"
+#include "logio/importer/LogRecordRows.h"
 #include "logio/res/TextExportResources.h"
 #include "platform/Path.h"
 #include "platform/ui/ConsoleDriver.h"
@@ -113,10 +114,11 @@ void ListLeaves(const CTreeCtrl& tree, HTREEITEM parent, const std::string& path
 IDataStream* LoadStream(const ExportTxtArgs& a) {
     std::unique_ptr<IImporter> importer;
     CCSLogImportWrap cs;
+    // The records become rows through logio, as logio import makes them.
     if (cs.IsCSLog(a.log.c_str()))
-        importer.reset(CCSLogImportWrap::CreateImporter());
+        importer.reset(CCSLogImportWrap::CreateImporter(std::make_unique<CLogRecordRows>()));
     else if (CCMCCLogImportWrap::IsCMCCLog(a.log.c_str()))
-        importer.reset(CCMCCLogImportWrap::CreateImporter());
+        importer.reset(CCMCCLogImportWrap::CreateImporter(std::make_unique<CLogRecordRows>()));
     if (!importer)
         Fail(a.log +
              ": not a log whose rows can be imported yet (automatic drive-test or China Mobile "

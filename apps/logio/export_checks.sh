@@ -14,8 +14,8 @@ export TZ=Asia/Shanghai
 "$logio" project init "$dir/proj" >/dev/null || exit 1
 "$logio" gen-log "$dir/drive.log" --kind cs --records 400 --handsets 2 --seed 7 >/dev/null || exit 1
 "$logio" import "$dir/proj" "$dir/drive.log" >/dev/null 2>&1 || { echo "FAIL: import"; exit 1; }
-s1=drive_AutoTest\(1\)
-s2=drive_AutoTest\(2\)
+s1=drive_QVM8130_TD\(2\)
+s2=drive_SAGEM\(7\)
 
 "$logio" export-xlsx "$dir/proj" --stream "$s1,$s2" --out "$dir/both.xlsx" \
     >"$dir/stdout" 2>"$dir/stderr" || { echo "FAIL: export"; cat "$dir/stderr"; exit 1; }

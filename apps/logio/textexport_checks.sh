@@ -16,7 +16,7 @@ export TZ=Asia/Shanghai
 "$logio" gen-log "$dir/drive.log" --kind cs --records 400 --handsets 2 --seed 7 >/dev/null || exit 1
 p="$dir/proj"
 l="$dir/drive.log"
-gsm=drive_AutoTest\(7\)
+gsm=drive_QVM8130_GSM\(2\)
 
 # A text file imported into the project is kept there (a GSM stream, by
 # its IEs); its stream goes out again with the same values.
@@ -47,8 +47,8 @@ lines=$(grep -c "$(printf '\r')\$" "$dir/out.txt")
 [ "$lines" -eq "$(wc -l <"$dir/out.txt")" ] || { echo "FAIL: a line without CR LF"; failed=1; }
 grep -Eq '^20[0-9]{2}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3},' "$dir/out.txt" ||
     { echo "FAIL: time column"; failed=1; }
-# Every RxLev is inside the limit or -255.
-awk -F, 'NR > 1 && $4 != "-255" && ($4 < -90 || $4 > -70) { bad = 1 } END { exit bad }' \
+# Every RxLev is inside the limit, -255 or blank (a row without one).
+awk -F, 'NR > 1 && $4 != "-255" && $4 != " " && ($4 < -90 || $4 > -70) { bad = 1 } END { exit bad }' \
     "$dir/out.txt" || { echo "FAIL: limit"; failed=1; }
 rows=$(($(wc -l <"$dir/out.txt") - 1))
 
@@ -84,7 +84,7 @@ refuses() {
 o="$dir/out2.txt"
 refuses 'no stream nothing' "$p" --log "$l" --stream nothing --params RxLev --out "$o"
 refuses 'keeps no stream nothing' "$p" --stream nothing --params RxLev --out "$o"
-refuses 'offers no parameter RxQual' "$p" --log "$l" --stream "$gsm" --params RxQual --out "$o"
+refuses 'offers no parameter PCCPCH_RSCP' "$p" --log "$l" --stream "$gsm" --params PCCPCH_RSCP --out "$o"
 refuses '门限值设置错误' "$p" --log "$l" --stream "$gsm" --params RxLev --limit RxLev=-200:-50 --out "$o"
 refuses 'not among --params' "$p" --log "$l" --stream "$gsm" --params RxLev --limit BSIC=1:2 --out "$o"
 refuses 'NAME=LO:HI' "$p" --log "$l" --stream "$gsm" --params RxLev --limit RxLev=5 --out "$o"

@@ -2,6 +2,7 @@
 // checks of each log against the project and the node, the importer of its
 // kind, and the registration of what it imported.
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <system_error>
 
@@ -13,6 +14,7 @@
 #include "logio/host/StreamManager.h"
 #include "logio/importer/HandsetTypeFix.h"
 #include "logio/importer/LogImporter.h"
+#include "logio/importer/LogRecordRows.h"
 #include "logio/res/LogioResources.h"
 #include "platform/Path.h"
 
@@ -23,8 +25,13 @@ const bool g_registered = [] {
                                    []() -> IImporter* { return new COutdoorLogImporter; });
     CIOManager::SetImporterCreator(IMPORTER_INDOOR_LOG,
                                    []() -> IImporter* { return new CIndoorLogImporter; });
-    CIOManager::SetImporterCreator(IMPORTER_CS_LOG, &CCSLogImportWrap::CreateImporter);
-    CIOManager::SetImporterCreator(IMPORTER_CMCC_LOG, &CCMCCLogImportWrap::CreateImporter);
+    // The host reads these logs; their records become rows through logio.
+    CIOManager::SetImporterCreator(IMPORTER_CS_LOG, []() -> IImporter* {
+        return CCSLogImportWrap::CreateImporter(std::make_unique<CLogRecordRows>());
+    });
+    CIOManager::SetImporterCreator(IMPORTER_CMCC_LOG, []() -> IImporter* {
+        return CCMCCLogImportWrap::CreateImporter(std::make_unique<CLogRecordRows>());
+    });
     return true;
 }();
 

@@ -3,6 +3,7 @@
 // importer that reads it; the CS wrapper also cuts and merges its logs.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "logio/host/ProjectRecords.h"
@@ -10,13 +11,17 @@
 #include "platform/Time.h"
 
 class IImporter;
+class IRecordRows;
 
 class CCSLogImportWrap {
 public:
     // True when path is an automatic drive-test log.
     bool IsCSLog(const CString& path);
     // A new importer of these logs; the caller destroys it through IImporter.
+    // Without rows it writes a basic set of IEs per record (one stream per
+    // UE); with rows (which it takes) every record goes through them.
     static IImporter* CreateImporter();
+    static IImporter* CreateImporter(std::unique_ptr<IRecordRows> rows);
     // The IE selection for the next import (empty: every IE).
     static void SetImpSetting(const ImpIESettingMap& setting);
     // Local time of the first and last record; false when path is not such a log.
@@ -34,5 +39,6 @@ class CCMCCLogImportWrap {
 public:
     static bool IsCMCCLog(const CString& path);
     static IImporter* CreateImporter();
+    static IImporter* CreateImporter(std::unique_ptr<IRecordRows> rows);
     static void SetImpSetting(const ImpIESettingMap& setting);
 };

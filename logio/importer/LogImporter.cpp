@@ -342,13 +342,31 @@ int CLogImporter::Run(const CString& path, ILogfile** logfile) {
         *logfile = nullptr;
     }
     m_store->CloseReadingFile();
+    DeleteStates(byKey);
+    CloseProgress();
+    m_pool.Release();
+    return r;
+}
+
+void CLogImporter::PrepareConversion() {
+    m_selectionActive = !m_selection.empty();
+    if (m_selectionActive) m_converter->SetIESelection(&m_selection);
+
+    ClearDeviceKinds();
+    m_converter->SetDecoder(m_decoder);
+    m_decoder->Reset(0, 1);
+    m_converter->Reset();
+
+    m_cellTable = m_mapper && m_mapper->HasTable("tbl_Cell");
+    m_converter->SetSiteDistance(m_cellTable);
+}
+
+void CLogImporter::DeleteStates(StreamsByKey& byKey) {
     std::set<ImportStreamState*> states;  // a state may serve several keys
     for (auto& [key, byUE] : byKey)
         for (auto& [ue, state] : byUE) states.insert(state);
     for (ImportStreamState* state : states) delete state;
-    CloseProgress();
-    m_pool.Release();
-    return r;
+    byKey.clear();
 }
 
 // ---- outdoor and indoor
@@ -376,13 +394,7 @@ int COutdoorLogImporter::Prepare(const CString& path, ILogfile** logfile) {
     m_curPercent = 0;
     m_lastPercent = 0;
 
-    m_selectionActive = !m_selection.empty();
-    if (m_selectionActive) m_converter->SetIESelection(&m_selection);
-
-    ClearDeviceKinds();
-    m_converter->SetDecoder(m_decoder);
-    m_decoder->Reset(0, 1);
-    m_converter->Reset();
+    PrepareConversion();
 
     delete m_store;
     m_store = new CLogFileManager();
@@ -397,9 +409,6 @@ int COutdoorLogImporter::Prepare(const CString& path, ILogfile** logfile) {
     const CDTFile* file = m_store->GetLogFile();
     m_timeOffset = static_cast<double>(
         platform::LocalMidnight(file->getYear(), file->getMonth(), file->getDate()));
-
-    m_cellTable = m_mapper && m_mapper->HasTable("tbl_Cell");
-    m_converter->SetSiteDistance(m_cellTable);
     return 1;
 }
 

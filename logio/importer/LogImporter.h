@@ -104,6 +104,11 @@ protected:
                  CTestdataBase*& cumulative);
     // Closes the progress window when one is open.
     void CloseProgress();
+    // Sets the converter up for a new log: the IE selection, the device
+    // kinds, decoder and converter reset, the cell table.
+    void PrepareConversion();
+    // Destroys the run's stream states.
+    static void DeleteStates(StreamsByKey& byKey);
 
     RecordConverter* m_converter;
     IDecoder* m_decoder;

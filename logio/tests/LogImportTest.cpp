@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -524,6 +525,99 @@ TEST_F(LogImportTest, LogsAreRefusedWhereTheNodeDoesNotTakeThem) {
         CIOManager io;
         EXPECT_EQ(io.OpenLog(cmcc, false), 1);
         EXPECT_NE(g_project.GetNTLog().GetProjectLogFileByPath(cmcc), nullptr);
+    }
+}
+
+// What a test compares of an imported log: per stream its description and
+// every row (number, time, each IE with its value as text).
+std::map<std::string, std::vector<std::string>> Snapshot(ILogfile* log) {
+    std::map<std::string, std::vector<std::string>> out;
+    if (!log) return out;
+    for (const auto& [name, stream] : log->GetStreams()) {
+        auto& lines = out[name.GetString()];
+        std::string head = "protocol " + stream->GetProtocol().str() + " device " +
+                           stream->GetDeviceName().str() + " type " +
+                           std::to_string(stream->GetType()) + " span " +
+                           std::to_string(stream->GetStartTime()) + "-" +
+                           std::to_string(stream->GetEndTime()) + " IEs";
+        for (const CString& ie : stream->GetIENames()) head += " " + ie.str();
+        lines.push_back(head);
+        for (const auto& [sync, row] : stream->GetRows()) {
+            std::string line = std::to_string(sync) + " @" + std::to_string(row->GetRecordTime()) +
+                               " #" + std::to_string(row->GetSynFieldValue());
+            for (int i = 0; i < row->GetIECount(); ++i) {
+                CString value;
+                row->GetIEValueText(row->GetParamID(i), value);
+                line += " " + std::to_string(row->GetParamID(i)) + "=" + value.str();
+            }
+            lines.push_back(line);
+        }
+    }
+    return out;
+}
+
+// Automatic drive-test and China Mobile logs are read by the host, but their
+// records become rows through the record converter: the same streams and rows
+// a stored log of the same records gives, with and without an IE selection.
+TEST_F(LogImportTest, AutomaticTestAndChinaMobileLogsGiveTheRowsOfAStoredLog) {
+    const std::string scell = R"(,"m_pSCellPara":{"nUARFCN":10055})";
+    const std::string cells =
+        R"(,"m_pTDCellParaList":{"vCells":[{"n5132":1,"n5165":2},{"n5132":3,"n5165":4},{"n5132":5,"n5165":6}]})";
+    const std::vector<std::string> records{
+        Rec(1, 1, 2, 2, 36000000, scell),
+        Rec(1, 2, 6, 2, 36000500, scell),
+        Rec(1, 1, 2, 3, 36001000),  // UE 1 goes to GSM, and back
+        Rec(1, 1, 2, 0, 36001500),
+        Rec(7, 0, 0, 0, 36002000, R"(,"m_nEventID":1601)"),  // an event of the whole log
+        Rec(1, 1, 2, 2, 36002500, scell),
+        Rec(7, 1, 0, 0, 36003000, R"(,"m_nEventID":1601)"),
+        Rec(1, 1, 2, 2, 36003500, cells),
+        Rec(8, 5, 0, 0, 36004000,
+            R"(,"m_pScannerInfo":{"nModel":2,"vPCCPCH":[{"nCellParameterID":10,"fRSCP":-70}]})"),
+        Rec(10, 3, 0, 3, 36004500),
+    };
+    auto header = [](int kind) {
+        return R"({"header":{"version":160,"testType":1,"year":2024,"month":3,"day":5,)"
+               R"("handsetType":0,"kind":)" +
+               std::to_string(kind) + "}}";
+    };
+    // The same title everywhere: stream names start with it.
+    const CString stored = Log("stored/drive.log", records, header(logstore::LOG_KIND_STORED).c_str());
+    const CString cs = Log("cs/drive.log", records, header(logstore::LOG_KIND_CS).c_str());
+    const CString cmcc = Log("cmcc/drive.log", records, header(logstore::LOG_KIND_CMCC).c_str());
+
+    ImpIESettingMap selection;
+    for (const char* name : {"UARFCN", "Longitude", "RxLev"}) selection[name].strName = name;
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "with a selection" : "every IE");
+        // OpenLog hands each kind the selection the project keeps for the log.
+        if (selected) {
+            CImportSetting setting;
+            for (const CString& path : {stored, cs, cmcc}) setting.AddLogFile(path);
+            setting.SetParamSetting(selection);
+            g_project.AddImpSetting(setting);
+        }
+        std::map<std::string, std::vector<std::string>> expected;
+        for (const CString& path : {stored, cs, cmcc}) {
+            SCOPED_TRACE(path.GetString());
+            CStreamManagerCreator::CreateStreamManager()->Clear();
+            ScriptedUi ui;
+            CIOManager io;
+            ASSERT_EQ(io.OpenLog(path, false), 1);
+            const auto got =
+                Snapshot(CStreamManagerCreator::CreateStreamManager()->FindLogfile(path));
+            if (path == stored) {
+                expected = got;
+                EXPECT_EQ(got.size(), 6u);  // TD, GSM and both of UE 1, UE 2, scanner, SAGEM
+                EXPECT_EQ(got.count("drive_QVM8110(1)"), 1u);
+                continue;
+            }
+            EXPECT_EQ(got, expected);
+        }
+        const std::string td = expected["drive_QVM8110_TD(1)"].at(1);
+        // UARFCN (147) is selected, the serving cell's other values (168 ...) are not.
+        EXPECT_NE(td.find(" 147=10055"), std::string::npos) << td;
+        EXPECT_EQ(td.find(" 168=") != std::string::npos, !selected) << td;
     }
 }
 

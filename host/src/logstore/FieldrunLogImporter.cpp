@@ -1,6 +1,7 @@
-// The importer of automatic drive-test and China Mobile logs: one stream per
-// UE, one row per record with the record's position, time, kind and serving
-// cell level.
+// The importer of automatic drive-test and China Mobile logs. With the rows
+// logio hands over, every record goes through them (logio routes and converts
+// it as it does records of stored logs); without, one stream per UE and one
+// row per record with the record's position, time, kind and serving cell level.
 #include <cmath>
 #include <map>
 #include <memory>
@@ -15,8 +16,10 @@
 #include "logio/host/ImportFieldrunLog.h"
 #include "logio/host/MemDataRow.h"
 #include "logio/host/Project.h"
+#include "logio/host/RecordRows.h"
 #include "logio/host/StreamManager.h"
 #include "platform/Path.h"
+#include "platform/Time.h"
 
 using namespace logstore;
 
@@ -38,10 +41,13 @@ struct StreamState {
 
 class CFieldrunLogImporter : public IImporter {
 public:
-    explicit CFieldrunLogImporter(uint8_t kind) : m_kind(kind) {}
+    CFieldrunLogImporter(uint8_t kind, std::unique_ptr<IRecordRows> rows)
+        : m_kind(kind), m_rows(std::move(rows)) {}
     int Import(const CString& path, ILogfile** logfile) override;
 
 private:
+    // The records through logio's rows; false when none made a stream.
+    bool ImportRows(CLogReader& reader, ILogfile* log, const CString& path);
     bool Selected(int ie) const {
         return ie == kIERecordID || m_selected.empty() || m_selected.count(ie) > 0;
     }
@@ -55,6 +61,7 @@ private:
     void Finish(ILogfile& log);
 
     uint8_t m_kind;
+    std::unique_ptr<IRecordRows> m_rows;
     std::set<int> m_selected;
     std::map<int, StreamState> m_streams;
 };
@@ -189,6 +196,14 @@ int CFieldrunLogImporter::Import(const CString& path, ILogfile** logfile) {
     log->SetFacType(h.handsetType);
     const CString title = platform::PathTitle(path);
     const int streamType = h.testType == 2 ? STREAM_INDOOR : STREAM_DOWNLINK;
+    if (m_rows) {
+        if (!ImportRows(reader, log, path)) {
+            manager->RemoveLogfile(path);
+            return 0;
+        }
+        if (logfile) *logfile = log;
+        return 1;
+    }
     CRecordClock clock(h);
     CDecoder decoder;
     CTestdataBase record;
@@ -215,15 +230,43 @@ int CFieldrunLogImporter::Import(const CString& path, ILogfile** logfile) {
     return 1;
 }
 
+bool CFieldrunLogImporter::ImportRows(CLogReader& reader, ILogfile* log, const CString& path) {
+    const LogHeader& h = reader.Header();
+    const double midnight = static_cast<double>(platform::LocalMidnight(h.year, h.month, h.day));
+    // Indoor logs (test type 2) make indoor streams, all others outdoor ones.
+    m_rows->Begin(log, path, static_cast<int>(h.version), midnight, h.testType == 2 ? 2 : 1,
+                  Selection(m_kind));
+    try {
+        CTestdataBase record;
+        while (reader.Next(record)) m_rows->Add(record);
+        return m_rows->End();
+    } catch (...) {
+        m_rows->Abandon();
+        return false;
+    }
+}
+
 }  // namespace
 
-IImporter* CCSLogImportWrap::CreateImporter() { return new CFieldrunLogImporter(LOG_KIND_CS); }
+IImporter* CCSLogImportWrap::CreateImporter() {
+    return new CFieldrunLogImporter(LOG_KIND_CS, nullptr);
+}
+
+IImporter* CCSLogImportWrap::CreateImporter(std::unique_ptr<IRecordRows> rows) {
+    return new CFieldrunLogImporter(LOG_KIND_CS, std::move(rows));
+}
 
 void CCSLogImportWrap::SetImpSetting(const ImpIESettingMap& setting) {
     Selection(LOG_KIND_CS) = setting;
 }
 
-IImporter* CCMCCLogImportWrap::CreateImporter() { return new CFieldrunLogImporter(LOG_KIND_CMCC); }
+IImporter* CCMCCLogImportWrap::CreateImporter() {
+    return new CFieldrunLogImporter(LOG_KIND_CMCC, nullptr);
+}
+
+IImporter* CCMCCLogImportWrap::CreateImporter(std::unique_ptr<IRecordRows> rows) {
+    return new CFieldrunLogImporter(LOG_KIND_CMCC, std::move(rows));
+}
 
 void CCMCCLogImportWrap::SetImpSetting(const ImpIESettingMap& setting) {
     Selection(LOG_KIND_CMCC) = setting;

@@ -8,6 +8,9 @@
 #include "Commands.h"
 #include "ProjectStreams.h"
 #include "logio/host/StreamManager.h"
+#include "logio/host/IENumbers.h"
+#include "viz/Plot.h"
+#include "viz/Sites.h"
 #include "viz/StreamValues.h"
 
 namespace {
@@ -170,6 +173,95 @@ void PrintStats(const StatsArgs& a) {
     PrintTable(binLines);
 }
 
+struct PlotArgs {
+    std::string project, stream, ie, kind = "map", bins, out, size = "1200x900";
+    bool sites = false;
+};
+
+struct KindName {
+    const char* name;
+    viz::PlotKind kind;
+};
+constexpr KindName kKinds[] = {{"map", viz::PlotKind::Map},
+                               {"cdf", viz::PlotKind::Cdf},
+                               {"histogram", viz::PlotKind::Histogram},
+                               {"timeline", viz::PlotKind::Timeline}};
+
+// "WxH" in pixels.
+void ParseSize(const std::string& text, viz::PlotOptions& options) {
+    int w = 0, h = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%5d%*[xX]%5d%n", &w, &h, &used) != 2 ||
+        static_cast<size_t>(used) != text.size() || text.find_first_of("+- ") != std::string::npos)
+        Fail("--size takes WIDTHxHEIGHT in pixels, e.g. 1200x900, not \"" + text + "\"");
+    options.width = w;
+    options.height = h;
+    if (w < viz::PlotOptions::kMinWidth || h < viz::PlotOptions::kMinHeight ||
+        w > viz::PlotOptions::kMaxSide || h > viz::PlotOptions::kMaxSide)
+        Fail("--size must lie between " + std::to_string(viz::PlotOptions::kMinWidth) + "x" +
+             std::to_string(viz::PlotOptions::kMinHeight) + " and " +
+             std::to_string(viz::PlotOptions::kMaxSide) + "x" + std::to_string(viz::PlotOptions::kMaxSide));
+}
+
+// "<stream>_<IE>_<kind>.png" in the current folder, without separators.
+std::string DefaultOut(const std::string& stream, const std::string& ie, const std::string& kind) {
+    std::string name = stream + "_" + ie + "_" + kind;
+    for (char& c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    if (name[0] == '.') name[0] = '_';
+    return name + ".png";
+}
+
+void Plot(const PlotArgs& a) {
+    viz::PlotOptions options;
+    const KindName* kind = nullptr;
+    for (const KindName& k : kKinds)
+        if (a.kind == k.name) kind = &k;
+    if (!kind) Fail("--kind must be map, cdf, histogram or timeline, not \"" + a.kind + "\"");
+    options.kind = kind->kind;
+    ParseSize(a.size, options);
+    if (a.sites && options.kind != viz::PlotKind::Map) Fail("--sites goes with --kind map only");
+    viz::Bins bins;
+    std::string error;
+    if (!a.bins.empty() && !viz::Bins::Parse(a.bins, bins, error)) Fail(error);
+
+    ProjectStreams project(a.project);
+    IDataStream& stream = RequireRows(project, a.stream);
+    viz::IERef ie;
+    if (!viz::FindIE(a.ie, ie, error)) Fail("--ie: " + error);
+    if (!viz::Carries(stream, ie))
+        Fail("--ie: stream " + a.stream + " does not carry IE " + ie.name +
+             " (logio stats PROJECT --stream NAME lists the IEs it carries)");
+    const std::string out = a.out.empty() ? DefaultOut(a.stream, ie.name, a.kind) : a.out;
+
+    const auto& rows = stream.GetRows();
+    const int ies[] = {ie.number, kIELongitude, kIELatitude};
+    auto columns = viz::ReadColumns(rows, ies);
+    viz::PlotData data;
+    data.stream = a.stream;
+    data.ie = ie;
+    data.time = viz::ReadTimes(rows);
+    data.value = std::move(columns[0]);
+    data.lon = std::move(columns[1]);
+    data.lat = std::move(columns[2]);
+    if (a.bins.empty()) bins = viz::DefaultBins(ie, viz::Summarize(data.value));
+    viz::SiteTable sites;
+    if (a.sites) {
+        if (!sites.Load(error)) Fail(error);
+        if (sites.sites.empty())
+            std::fprintf(stderr, "logio: the project holds no cell with a position (logio import-cells)\n");
+        data.sites = &sites;
+        data.serving = sites.Serving(rows, data.lon, data.lat);
+    }
+    if (!viz::WritePlot(data, bins, options, out, error)) Fail(error);
+    size_t shown = 0;
+    for (size_t r = 0; r < data.time.size(); ++r)
+        shown += options.kind == viz::PlotKind::Map ? viz::IsValidFix(data.lon[r], data.lat[r])
+                                                    : !std::isnan(data.value[r]);
+    std::printf("wrote %s: %s of %s, %zu %s, %dx%d\n", out.c_str(), a.kind.c_str(), ie.name.c_str(),
+                shown, options.kind == viz::PlotKind::Map ? "points" : "values", options.width,
+                options.height);
+}
+
 }  // namespace
 
 void AddPlotCommands(CLI::App& app) {
@@ -183,4 +275,21 @@ void AddPlotCommands(CLI::App& app) {
         ->delimiter(',');
     stats->add_option("--format", s.format, "table (default), tsv or json (one object a line)");
     stats->callback([] { PrintStats(s); });
+
+    static PlotArgs p;
+    auto* plot = app.add_subcommand(
+        "plot", "Draw a stream's IE: a route map coloured by threshold bins, a CDF, a histogram "
+                "or a timeline, as PNG, SVG or PDF");
+    plot->add_option("PROJECT", p.project, "Project folder")->required();
+    plot->add_option("--stream", p.stream, "Stream name (logio streams lists them)")->required();
+    plot->add_option("--ie", p.ie, "IE name or number")->required();
+    plot->add_option("--kind", p.kind, "map (default), cdf, histogram or timeline");
+    plot->add_option("--bins", p.bins,
+                     "Thresholds A,B,C,... ascending (default: round steps over the IE's range)");
+    plot->add_flag("--sites", p.sites,
+                   "Draw the project's cell sites and a line from each point to its serving site");
+    plot->add_option("--out", p.out,
+                     "Picture file, .png, .svg or .pdf (default: STREAM_IE_KIND.png here)");
+    plot->add_option("--size", p.size, "WIDTHxHEIGHT in pixels (default 1200x900)");
+    plot->callback([] { Plot(p); });
 }

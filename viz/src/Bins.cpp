@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "viz/Stats.h"
@@ -74,9 +75,17 @@ double Bins::Upper(size_t bin) const {
 }
 
 std::string Bins::Label(size_t bin) const {
-    if (bin == 0) return "< " + NumberText(m_thresholds.front());
-    if (bin >= m_thresholds.size()) return "≥ " + NumberText(m_thresholds.back());
-    return "[" + NumberText(m_thresholds[bin - 1]) + ", " + NumberText(m_thresholds[bin]) + ")";
+    // Formatted, not appended: GCC 12 at -O3 warns wrongly about appending
+    // to a short string (-Wrestrict).
+    char label[96];
+    if (bin == 0)
+        std::snprintf(label, sizeof label, "< %s", NumberText(m_thresholds.front()).c_str());
+    else if (bin >= m_thresholds.size())
+        std::snprintf(label, sizeof label, "≥ %s", NumberText(m_thresholds.back()).c_str());
+    else
+        std::snprintf(label, sizeof label, "[%s, %s)", NumberText(m_thresholds[bin - 1]).c_str(),
+                      NumberText(m_thresholds[bin]).c_str());
+    return label;
 }
 
 Rgb Bins::Colour(size_t bin) const {

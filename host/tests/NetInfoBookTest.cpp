@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <sqlite3.h>
+
 #include "host/netinfo/SheetBook.h"
 #include "host/src/netinfo/NetInfoStore.h"
 #include "logio/host/Factory.h"
@@ -173,7 +175,20 @@ TEST_F(NetInfoStoreTest, MapperReadsMappedColumnsAndStoresThemAllOrNothing) {
     const std::vector<CString> params{"LAC", "CI", "Longitude", "Latitude", "BSIC", "Range"};
     const std::vector<CString> types{"INTEGER", "INTEGER", "REAL", "REAL", "INTEGER", ""};
     ASSERT_FALSE(mapper->HasTable("tbl_Cell_GSM"));
+    auto cacheSize = [] {
+        sqlite3_stmt* st = nullptr;
+        long long n = 0;
+        if (sqlite3_prepare_v2(g_project.GetDatabase(), "PRAGMA cache_size", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    };
+    const long long cacheBefore = cacheSize();
     ASSERT_EQ(mapper->ImportNetInfoRows(3, 2, params, types, rows), 1);
+    // The import's larger page cache is given back.
+    EXPECT_EQ(cacheSize(), cacheBefore);
     ASSERT_TRUE(mapper->HasTable("tbl_Cell_GSM"));
     double lon = 0, lat = 0;
     ASSERT_TRUE(mapper->GetSitePosition(2, 17939, lon, lat));  // 2: GSM

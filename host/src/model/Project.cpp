@@ -132,11 +132,14 @@ bool CProject::Create(const CString& dir, CString* error) {
         Close();
         return false;
     }
-    if (!ExecSql(m_db, kSchema, error) ||
+    // One transaction: each statement on its own would be a commit of its
+    // own, with its syncs to disk.
+    if (!ExecSql(m_db, "BEGIN IMMEDIATE", error) || !ExecSql(m_db, kSchema, error) ||
         !ExecSql(
             m_db,
             CString::Formatted("INSERT INTO ProjectInfo VALUES('format','%s')", kFormatVersion),
-            error)) {
+            error) ||
+        !ExecSql(m_db, "COMMIT", error)) {
         Close();
         return false;
     }

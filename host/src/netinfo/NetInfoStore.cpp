@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <string>
 
 #include "host/netinfo/NetInfoTables.h"
 #include "logio/host/Project.h"
@@ -82,6 +83,37 @@ void BindValue(sqlite3_stmt* st, int index, const COleVariant& v) {
     }
     }
 }
+
+// A larger page cache for the length of an import: with the default (2 MiB)
+// a sheet of some 20,000 cells already spills pages into the database file
+// in the middle of the transaction (and reads them back) and sorts its index
+// through a temporary file. 32 MiB hold some 300,000 cells; the cap keeps
+// memory from growing with the sheet beyond it.
+class ImportPageCache {
+public:
+    explicit ImportPageCache(sqlite3* db) : m_db(db) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA cache_size", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            m_before = sqlite3_column_int64(st, 0);
+            m_set = sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr) ==
+                    SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+    }
+    ~ImportPageCache() {
+        if (m_set)
+            sqlite3_exec(m_db, ("PRAGMA cache_size=" + std::to_string(m_before)).c_str(), nullptr,
+                         nullptr, nullptr);
+    }
+    ImportPageCache(const ImportPageCache&) = delete;
+    ImportPageCache& operator=(const ImportPageCache&) = delete;
+
+private:
+    sqlite3* m_db;
+    sqlite3_int64 m_before = 0;
+    bool m_set = false;
+};
 
 bool AllNull(const std::vector<COleVariant>& row) {
     for (const COleVariant& v : row)
@@ -314,6 +346,7 @@ int StoreNetInfoRows(sqlite3* db, int type, int protocol, const std::vector<CStr
     }
     create += ")";
     insert += ")";
+    const ImportPageCache cache(db);
     if (!Exec(db, "BEGIN IMMEDIATE", error)) return 0;
     bool ok = Exec(db, "DROP TABLE IF EXISTS " + Quote(table), error) && Exec(db, create, error);
     sqlite3_stmt* st = nullptr;

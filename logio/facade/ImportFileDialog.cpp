@@ -1,5 +1,8 @@
 #include "logio/facade/ImportFileDialog.h"
 
+#include "logio/convert/ImportBinningSetting.h"
+#include "logio/exchange/SelImportDialog.h"
+#include "logio/facade/ImportWiz.h"
 #include "logio/host/Project.h"
 #include "logio/res/ImportResources.h"
 #include "platform/Path.h"
@@ -19,6 +22,29 @@ CImportFileDialog::CImportFileDialog(const CString& filter)
     m_ofn.lpstrTitle = "选择日志文件";
     m_ofn.lpstrFile = m_names.data();
     m_ofn.nMaxFile = kNameBuffer;
+    OnClicked(IDC_IMPORT_SETTINGS, [this] { OnImportSettings(); });
+}
+
+void CImportFileDialog::OnImportSettings() {
+    CImportWiz sheet(this);
+    CSelImportDialog selection;
+    selection.SetFirstOpen(m_firstOpen);
+    selection.SetPrevSettings(m_selection);
+    CImportBinningSetting binning;
+    binning.SetEnabled(m_binningEnabled != 0);
+    binning.SetSetting(m_binning);
+    // The record's own parameters, so that a choice made before shows again.
+    binning.SetParams(m_binning.strUEParam, m_binning.strScannerParam);
+    sheet.AddPage(&selection);
+    sheet.AddPage(&binning);
+    sheet.SetSelectionPage(&selection);
+    if (sheet.DoModal() != IDOK) return;
+    m_selection = selection.GetResultSettings();
+    struct_BinningSetting setting;
+    binning.GetSetting(setting);
+    m_binning = setting;
+    m_binningEnabled = binning.IsEnabled() ? 1 : 0;
+    m_firstOpen = 0;
 }
 
 void CImportFileDialog::SetInitialDirectory(const CString& dir) {

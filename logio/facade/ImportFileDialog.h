@@ -13,6 +13,9 @@ public:
 
     explicit CImportFileDialog(const CString& filter);
     void SetInitialDirectory(const CString& dir);
+    // The "导入设置(&I)" button: the import settings sheet; its OK replaces
+    // the selection and the merge-averaging setting, Cancel keeps them.
+    void OnImportSettings();
 
     ImpIESettingMap m_selection;
     int m_firstOpen = 1;

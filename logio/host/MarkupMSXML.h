@@ -48,6 +48,10 @@ public:
     // Of the main element ("" when there is none).
     CString GetTagName() const;
     CString GetAttrib(const CString& name) const;
+    bool HasAttrib(const CString& name) const;
+    // The 1-based line of the main element in the text read; 0 for an
+    // element added since, or when there is none.
+    int GetLine() const;
     // The element's own text (its text and CDATA children, joined).
     CString GetData() const;
     // Of the child element ("" when there is none).

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <pugixml.hpp>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/Encoding.h"
 #include "platform/FileOpen.h"
@@ -193,6 +195,7 @@ struct CMarkupMSXML::Impl {
     pugi::xml_node pos;
     pugi::xml_node child;
     std::string error;
+    std::vector<size_t> newlines;  // offsets of the line ends of the text read
 
     Impl() { Reset(); }
     void Reset() {
@@ -217,6 +220,7 @@ struct CMarkupMSXML::Impl {
             pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
         const pugi::xml_parse_result r =
             doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
+        newlines.clear();
         if (!r) {
             error = std::string("not well-formed XML: ") + r.description() + " at offset " +
                     std::to_string(r.offset);
@@ -245,6 +249,8 @@ struct CMarkupMSXML::Impl {
             doc.reset();
             return false;
         }
+        for (size_t i = utf8.find('\n'); i != std::string::npos; i = utf8.find('\n', i + 1))
+            newlines.push_back(i);
         return true;
     }
 };
@@ -351,6 +357,19 @@ CString CMarkupMSXML::GetTagName() const { return Text(m->pos.name()); }
 CString CMarkupMSXML::GetAttrib(const CString& name) const {
     if (!m->pos) return CString();
     return Text(m->pos.attribute(name.GetString()).value());
+}
+
+bool CMarkupMSXML::HasAttrib(const CString& name) const {
+    return m->pos && m->pos.attribute(name.GetString());
+}
+
+int CMarkupMSXML::GetLine() const {
+    if (!m->pos) return 0;
+    const ptrdiff_t offset = m->pos.offset_debug();
+    if (offset < 0) return 0;
+    const auto after = std::upper_bound(m->newlines.begin(), m->newlines.end(),
+                                        static_cast<size_t>(offset));
+    return static_cast<int>(after - m->newlines.begin()) + 1;
 }
 
 CString CMarkupMSXML::GetData() const {

@@ -101,6 +101,24 @@ void AddTextCommands(CLI::App& app);
 // (after AddLogCommands, whose log command gets open).
 void AddImportCommands(CLI::App& app);
 
+// The import settings sheet answered from logio import's options.
+struct ImportSettingsArgs {
+    std::vector<std::string> ies;  // tree items to check, all others cleared
+    std::string ieTemplate;        // a template to load instead
+    std::string binning;           // time=N, distance=N or grid=WxH
+    std::string ue, scanner;       // what the merge-averaging follows
+};
+// Presets the sheet (and the template file dialog, once per log file dialog)
+// when any option asks for it.
+void PresetImportSettings(const ImportSettingsArgs& args, size_t dialogs);
+// The log file dialog's clicks: the settings button, then a check that the
+// sheet was accepted (else the file dialog is cancelled).
+platform::ui::DialogScript ImportSettingsClicks();
+// Checks exactly the named items of the IE selection page.
+void AnswerIESelection(platform::ui::DialogScript& sheet, const std::vector<std::string>& ies);
+// logio template save / show: IE selection templates.
+void AddTemplateCommands(CLI::App& app);
+
 // logio export-xlsx: streams to a .xlsx workbook, one worksheet per stream.
 void AddExportCommands(CLI::App& app);
 

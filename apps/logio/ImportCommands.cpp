@@ -15,6 +15,7 @@
 #include "logio/res/ImportResources.h"
 #include "platform/Path.h"
 #include "platform/ui/ConsoleDriver.h"
+#include "platform/ui/DialogScript.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct ImportArgs {
     std::vector<std::string> logs;
     std::string node = "outdoor";
     std::string handset;  // the correction dialog's entry for logs that report none
+    ImportSettingsArgs settings;
 };
 
 CString SpanText(double seconds) {
@@ -100,6 +102,9 @@ void ImportLogs(const ImportArgs& a) {
             groups.emplace_back();
         groups.back().push_back(log);
     }
+    PresetImportSettings(a.settings, groups.size());
+    const bool settings = !a.settings.ies.empty() || !a.settings.ieTemplate.empty() ||
+                          !a.settings.binning.empty();
     // A log that reports no handset type asks for one.
     auto& fix = ConsoleUi().PresetDialog(IDD_FIX_UE_FAC);
     if (!a.handset.empty()) fix.Select(IDC_FIX_UE_FAC_LIST, CString(a.handset.c_str()));
@@ -107,7 +112,10 @@ void ImportLogs(const ImportArgs& a) {
     CIOManager io;
     bool imported = false, incomplete = false;
     for (const auto& group : groups) {
-        ConsoleUi().PresetFiles("选择日志文件", group);
+        if (settings)
+            ConsoleUi().PresetFiles("选择日志文件", group, ImportSettingsClicks());
+        else
+            ConsoleUi().PresetFiles("选择日志文件", group);
         const int result = io.ImportLog(node->second);
         imported = imported || result != 0;
         incomplete = incomplete || result != 1;
@@ -150,6 +158,23 @@ void AddImportCommands(CLI::App& app) {
                     "or \"CYIT TCN860DT\"")
         ->check(CLI::IsMember({"Warbly 8110", "Warbly 8120", "Warbly 8130", "Warbly 8142",
                                "LC 5130", "DINGXING 188", "CYIT TCN860DT"}));
+    cmd->add_option("--ies", a.settings.ies,
+                    "IEs to import, comma-separated: items of the IE selection tree (logio "
+                    "template show lists a template's); every other IE is left out")
+        ->delimiter(',');
+    cmd->add_option("--ie-template", a.settings.ieTemplate,
+                    "IE selection template to load on the selection page (logio template save)")
+        ->excludes("--ies");
+    cmd->add_option("--binning", a.settings.binning,
+                    "Merge-averaging: time=SECONDS, distance=METRES or grid=WIDTHxHEIGHT");
+    std::vector<std::string> scannerParams;
+    for (const char* kind : {"Cell_BCH_RP_", "Cell_BCH_RQ_"})
+        for (int i = 1; i <= 32; ++i) scannerParams.push_back(kind + std::to_string(i));
+    cmd->add_option("--ue", a.settings.ue, "UE measurement the merge follows: PBCH_RSRP or PBCH_RSRQ")
+        ->check(CLI::IsMember({"PBCH_RSRP", "PBCH_RSRQ"}));
+    cmd->add_option("--scanner", a.settings.scanner,
+                    "Scanner measurement the merge follows: Cell_BCH_RP_1..32 or Cell_BCH_RQ_1..32")
+        ->check(CLI::IsMember(scannerParams));
     cmd->callback([] { ImportLogs(a); });
 
     static std::string project, log;

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     AddIECommands(app);
     AddLogCommands(app);
     AddImportCommands(app);
+    AddTemplateCommands(app);
     AddExportCommands(app);
     AddTextCommands(app);
     AddTextExportCommands(app);

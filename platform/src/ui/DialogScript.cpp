@@ -301,6 +301,11 @@ DialogScript& DialogScript::Do(std::function<void(CWnd& page)> step) {
     });
 }
 
+DialogScript& DialogScript::Require(CString what, std::function<CString(CWnd& page)> check) {
+    return Add(std::move(what),
+               [check = std::move(check)](CWnd& w) { return check(Surface(w)); });
+}
+
 CString DialogScript::Run(CWnd& window) const {
     for (size_t i = 0; i < m_steps.size(); ++i) {
         const Step& s = m_steps[i];

@@ -52,6 +52,8 @@ public:
     // The test's own step: looks at or acts on the dialog (the active page of
     // a sheet).
     DialogScript& Do(std::function<void(CWnd& page)> step);
+    // A check of the script's own: a non-empty text stops the script with it.
+    DialogScript& Require(CString what, std::function<CString(CWnd& page)> check);
 
     // Runs the steps; "" when they all ran, else what stopped them.
     CString Run(CWnd& window) const;

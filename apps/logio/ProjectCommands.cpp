@@ -1,9 +1,10 @@
-// logio project init|show
+// logio project init|show|remove-log
 #include <cstdio>
 #include <string>
 
 #include "Commands.h"
 #include "logio/host/Project.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -61,6 +62,30 @@ void Show(const std::string& dir, bool withStreams) {
     }
 }
 
+// Takes a log out of the project; the save deletes the streams file the
+// project kept for it.
+void RemoveLog(const std::string& dir, const std::string& logArg) {
+    const CString log = Absolute(logArg);
+    CString error;
+    if (!g_project.Open(dir.c_str(), &error)) Fail(error.GetString());
+    struct Closer {
+        ~Closer() { g_project.Close(); }
+    } closer;
+    const CProjectLogfile* record = g_project.GetNTLog().GetProjectLogFileByPath(log);
+    if (!record)
+        Fail(std::string(log.GetString()) + ": the project has no such log (logio project show)");
+    const CString kept = record->GetStreamFile();
+    g_project.RemoveLogFile(log);
+    g_project.m_bModified = true;
+    if (!g_project.Save(&error)) Fail(error.GetString());
+    std::printf("已移除日志文件: %s\n", log.GetString());
+    if (kept.IsEmpty()) return;
+    if (platform::PathExists(platform::PathJoin(g_project.GetPath(), kept)))
+        std::printf("中间文件未能删除: %s\n", kept.GetString());
+    else
+        std::printf("已删除中间文件: %s\n", kept.GetString());
+}
+
 }  // namespace
 
 void AddProjectCommands(CLI::App& app) {
@@ -78,4 +103,10 @@ void AddProjectCommands(CLI::App& app) {
     show->add_flag("--streams", withStreams,
                    "Also reload the kept streams and list them (as logio streams does)");
     show->callback([] { Show(dir, withStreams); });
+    static std::string log;
+    auto* remove = project->add_subcommand(
+        "remove-log", "Take a log out of a project, with the streams file the project kept for it");
+    remove->add_option("DIR", dir, "Project folder")->required();
+    remove->add_option("LOG", log, "A log the project lists (logio project show)")->required();
+    remove->callback([] { RemoveLog(dir, log); });
 }

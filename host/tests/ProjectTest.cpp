@@ -1,12 +1,16 @@
 #include "logio/host/Project.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "host/tables/IETable.h"
 #include "logio/host/Factory.h"
+#include "logio/host/IENumbers.h"
 #include "logio/host/MemDataRow.h"
+#include "logio/host/StreamManager.h"
+#include "platform/Path.h"
 #include "testsupport/Environment.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempFiles.h"
@@ -112,6 +116,108 @@ TEST(ProjectTest, BinningDescriptionsFollowTheirOwnObject) {
     struct_BinningSetting c;
     EXPECT_FALSE(c.describe.FromTexts({{"GridWidth", "wide"}}));
     EXPECT_EQ(c.nGridWidth, 0);
+}
+
+// A log or text file removed from the project takes the streams file kept for
+// it along at the next save, and only that: a file the database does not list,
+// or one it lists outside the project's streams folder, is never deleted.
+TEST(ProjectTest, ARemovedLogTakesItsKeptFileAlongAtTheNextSave) {
+    TempDir dir{"project-drop"};
+    const CString proj = dir.Path("proj").c_str();
+    IStreamManager* manager = CStreamManagerCreator::CreateStreamManager();
+    manager->Clear();
+    // A log with one stream of one row, loaded, and its project record.
+    auto loaded = [&](const char* path, const char* stream) {
+        ILogfile* log = manager->CreateLogfile(path);
+        IDataStream* s = manager->CreateStream(stream, 1);
+        auto* row = new CMemDataRow();
+        row->SetSynFieldValue(1);
+        row->QuickAddIE(kIERecordID, IntFieldValue(1));
+        s->GetRows()[1] = row;
+        log->AddStream(s);
+        CProjectLogfile record;
+        record.SetLogFilePath(path);
+        record.SetLogFileName(platform::PathFileName(path));
+        return record;
+    };
+    auto exists = [&](const char* relative) {
+        return testsupport::FileExists(dir.Path("proj/") + relative);
+    };
+    const std::string outside = dir.Path("victim.ims");
+    ASSERT_TRUE(testsupport::WriteFile(outside, "not the project's"));
+    CString error;
+    CProject p;
+    ASSERT_TRUE(p.Create(proj, &error)) << error.GetString();
+    p.AddProjectLogFile(loaded("/logs/a.log", "a_UE(1)"));
+    p.AddProjectLogFile(loaded("/logs/b.log", "b_UE(1)"));
+    manager->CreateLogfile("/texts/walk.txt")->AddStream(manager->CreateStream("walk_UE", 1));
+    CProjectTxtFile txt;
+    txt.SetTxtName("walk.txt");
+    txt.SetTxtPath("/texts/walk.txt");
+    p.AddTxtFile(txt);
+    ASSERT_TRUE(p.Save(&error)) << error.GetString();
+    ASSERT_TRUE(exists("streams/a.ims") && exists("streams/b.ims") && exists("streams/text/walk.ims"));
+    ASSERT_TRUE(testsupport::WriteFile(dir.Path("proj/streams/notes.ims"), "the user's"));
+
+    // Removed without a save: nothing happens to the file.
+    ASSERT_TRUE(p.RemoveLogFile("/logs/a.log"));
+    p.Close();
+    EXPECT_TRUE(exists("streams/a.ims"));
+    ASSERT_TRUE(p.Open(proj, &error)) << error.GetString();
+    ASSERT_NE(p.GetNTLog().GetProjectLogFileByPath("/logs/a.log"), nullptr);
+
+    // Removed and saved: its file goes, the others stay.
+    ASSERT_TRUE(p.RemoveLogFile("/logs/a.log"));
+    ASSERT_TRUE(p.RemoveTxtFile("walk.txt"));
+    EXPECT_TRUE(exists("streams/a.ims"));
+    ASSERT_TRUE(p.Save(&error)) << error.GetString();
+    EXPECT_FALSE(exists("streams/a.ims"));
+    EXPECT_FALSE(exists("streams/text/walk.ims"));
+    EXPECT_TRUE(exists("streams/b.ims"));
+    EXPECT_TRUE(exists("streams/notes.ims"));
+    EXPECT_TRUE(exists("project.db"));
+
+    // Removed and registered again before the save: the file kept anew stays.
+    ASSERT_TRUE(p.RemoveLogFile("/logs/b.log"));
+    CProjectLogfile b;
+    b.SetLogFilePath("/logs/b.log");
+    b.SetLogFileName("b.log");
+    p.AddProjectLogFile(b);
+    ASSERT_TRUE(p.Save(&error)) << error.GetString();
+    EXPECT_TRUE(exists("streams/b.ims"));
+    EXPECT_EQ(p.GetNTLog().GetProjectLogFileByPath("/logs/b.log")->GetStreamFile(),
+              "streams/b.ims");
+
+    // Records that name files the project did not write (a damaged or edited
+    // database, a record never saved): their files stay.
+    ::symlink(outside.c_str(), dir.Path("proj/streams/link.ims").c_str());
+    ::symlink(dir.Path("").c_str(), dir.Path("proj/streams/up").c_str());
+    int n = 0;
+    for (const char* stranger : {"../victim.ims", "streams/../../victim.ims", "streams/link.ims",
+                                 "streams/up/victim.ims", outside.c_str()}) {
+        SCOPED_TRACE(stranger);
+        CProjectLogfile r;
+        const CString path = CString::Formatted("/gone/%d.log", n++);
+        r.SetLogFilePath(path);
+        r.SetLogFileName("gone.log");
+        r.SetStreamFile(stranger);
+        p.AddProjectLogFile(r);  // not loaded: the save keeps the name as it is
+        ASSERT_TRUE(p.Save(&error)) << error.GetString();
+        ASSERT_TRUE(p.RemoveLogFile(path));
+        ASSERT_TRUE(p.Save(&error)) << error.GetString();
+        EXPECT_TRUE(testsupport::FileExists(outside));
+    }
+    CProjectLogfile unsaved;
+    unsaved.SetLogFilePath("/gone/unsaved.log");
+    unsaved.SetStreamFile("streams/notes.ims");
+    p.AddProjectLogFile(unsaved);
+    ASSERT_TRUE(p.RemoveLogFile("/gone/unsaved.log"));
+    ASSERT_TRUE(p.Save(&error)) << error.GetString();
+    EXPECT_TRUE(exists("streams/notes.ims"));
+    EXPECT_TRUE(exists("streams/link.ims"));
+    EXPECT_TRUE(exists("streams/b.ims"));
+    p.Close();
+    manager->Clear();
 }
 
 TEST(ProjectTest, RefusesWhatIsNotAProject) {

@@ -41,7 +41,10 @@ public:
     // Writes every record in one transaction; clears the modified flag.
     // Logs and text files registered since the last save whose streams are
     // loaded get their streams kept first, each in an intermediate file of
-    // the project folder (the save fails when one cannot be written).
+    // the project folder (the save fails when one cannot be written). Once
+    // the records are written, the kept files of logs and text files removed
+    // since the last save are deleted (only files of the streams folder that
+    // the database listed and no remaining record names).
     bool Save(CString* error = nullptr);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
@@ -95,6 +98,9 @@ private:
     bool Load(CString* error);
     void ClearRecords();
     bool KeepStreams(CString* error);
+    // Deletes the dropped kept files that recorded (the database's list
+    // before the save) holds and no record names any more.
+    void DropStreamFiles(const std::set<CString>& recorded);
 
     sqlite3* m_db = nullptr;
     CString m_path;
@@ -105,6 +111,9 @@ private:
     CSystemTables m_tables;
     // Registered since the last save: log paths, text file names.
     std::set<CString> m_newLogs, m_newTxtFiles;
+    // Kept files (relative to the project folder) whose log or text file left
+    // the project, or was kept anew under another name, since the last save.
+    std::set<CString> m_droppedStreamFiles;
 };
 
 // The system configuration that lives across runs: the recent-log list.

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include "host/streamfile/StreamFileWriter.h"
 #include "logio/host/StreamManager.h"
@@ -104,6 +107,7 @@ void CProject::ClearRecords() {
     m_txtFiles.clear();
     m_newLogs.clear();
     m_newTxtFiles.clear();
+    m_droppedStreamFiles.clear();
     m_bModified = false;
 }
 
@@ -284,6 +288,13 @@ bool CProject::Save(CString* error) {
     }
     if (!KeepStreams(error)) return false;
     if (!ExecSql(m_db, "BEGIN IMMEDIATE", error)) return false;
+    // The kept files the database lists before this save: the only ones a
+    // save may delete.
+    std::set<CString> recorded;
+    {
+        Stmt s(m_db, "SELECT file FROM StreamFile");
+        while (s.Next()) recorded.insert(s.Text(0));
+    }
     bool ok = true;
     for (const char* table : kRecordTables)
         ok = ok && ExecSql(m_db, CString::Formatted("DELETE FROM %s", table), error);
@@ -356,6 +367,7 @@ bool CProject::Save(CString* error) {
         ExecSql(m_db, "ROLLBACK", nullptr);
         return false;
     }
+    DropStreamFiles(recorded);
     m_newLogs.clear();
     m_newTxtFiles.clear();
     m_bModified = false;
@@ -422,7 +434,10 @@ bool CProject::KeepStreams(CString* error) {
         CString kept;
         if (!record) continue;
         if (!keep(path, kStreamFolder, kept)) return false;
-        if (!kept.IsEmpty()) record->SetStreamFile(kept);
+        if (kept.IsEmpty()) continue;
+        if (!record->GetStreamFile().IsEmpty() && record->GetStreamFile() != kept)
+            m_droppedStreamFiles.insert(record->GetStreamFile());
+        record->SetStreamFile(kept);
     }
     for (const CString& name : m_newTxtFiles) {
         CProjectTxtFile* record = GetProjectTxtFileByName(name);
@@ -430,9 +445,52 @@ bool CProject::KeepStreams(CString* error) {
         if (!record) continue;
         if (!keep(record->GetTxtPath(), platform::PathJoin(kStreamFolder, "text"), kept))
             return false;
-        if (!kept.IsEmpty()) record->SetStreamFile(kept);
+        if (kept.IsEmpty()) continue;
+        if (!record->GetStreamFile().IsEmpty() && record->GetStreamFile() != kept)
+            m_droppedStreamFiles.insert(record->GetStreamFile());
+        record->SetStreamFile(kept);
     }
     return true;
+}
+
+namespace {
+
+// Whether relative names a file a save writes: a .ims file below the
+// project's streams folder, without "." or ".." on the way, a regular file
+// (not a link) whose folder really lies inside that streams folder.
+bool IsKeptFile(const CString& project, const CString& relative) {
+    namespace fs = std::filesystem;
+    const fs::path rel(relative.GetString());
+    if (rel.empty() || rel.is_absolute() || rel.extension() != streamfile::kExtension ||
+        *rel.begin() != CProject::kStreamFolder)
+        return false;
+    for (const fs::path& part : rel)
+        if (part == "." || part == "..") return false;
+    const fs::path folder(project.GetString());
+    std::error_code ec;
+    const fs::path full = folder / rel;
+    if (!fs::is_regular_file(fs::symlink_status(full, ec))) return false;
+    const fs::path streams = fs::canonical(folder / CProject::kStreamFolder, ec);
+    if (ec) return false;
+    const fs::path parent = fs::canonical(full.parent_path(), ec);
+    if (ec) return false;
+    return std::mismatch(streams.begin(), streams.end(), parent.begin(), parent.end()).first ==
+           streams.end();
+}
+
+}  // namespace
+
+void CProject::DropStreamFiles(const std::set<CString>& recorded) {
+    std::set<CString> named;
+    for (const auto& [path, log] : m_ntLog.GetLogFiles()) named.insert(log.GetStreamFile());
+    for (const auto& [name, file] : m_txtFiles) named.insert(file.GetStreamFile());
+    for (const CString& file : m_droppedStreamFiles) {
+        if (!recorded.count(file) || named.count(file) || !IsKeptFile(m_path, file)) continue;
+        // A file that cannot be deleted stays behind; the project no longer names it.
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path(m_path.GetString()) / file.GetString(), ec);
+    }
+    m_droppedStreamFiles.clear();
 }
 
 void CProject::AddProjectLogFile(const CProjectLogfile& log) {
@@ -448,6 +506,9 @@ bool CProject::RemoveLogFile(const CString& path) {
     auto& logs = m_ntLog.GetLogFiles();
     auto it = logs.find(path);
     if (it == logs.end()) return false;
+    // Its kept file goes at the next save.
+    if (!it->second.GetStreamFile().IsEmpty())
+        m_droppedStreamFiles.insert(it->second.GetStreamFile());
     m_binning.erase(it->second.GetLogFileName());
     m_binning.erase(path);
     logs.erase(it);
@@ -492,7 +553,12 @@ void CProject::AddTxtFile(const CProjectTxtFile& file) {
 
 bool CProject::RemoveTxtFile(const CString& name) {
     m_newTxtFiles.erase(name);
-    return m_txtFiles.erase(name) > 0;
+    const auto it = m_txtFiles.find(name);
+    if (it == m_txtFiles.end()) return false;
+    if (!it->second.GetStreamFile().IsEmpty())
+        m_droppedStreamFiles.insert(it->second.GetStreamFile());
+    m_txtFiles.erase(it);
+    return true;
 }
 
 CProjectTxtFile* CProject::GetProjectTxtFileByName(const CString& name) {

@@ -1,0 +1,59 @@
+#!/bin/sh
+# logio project remove-log: the log leaves the project and its kept streams
+# file goes with it, nothing else in the project folder; and the refusals.
+#   project_checks.sh LOGIO WORKDIR
+set -u
+logio=$1
+dir=$2
+rm -rf "$dir"
+mkdir -p "$dir"
+failed=0
+export TZ=Asia/Shanghai
+p="$dir/proj"
+
+"$logio" project init "$p" >/dev/null || exit 1
+"$logio" gen-log "$dir/a.log" --records 300 --seed 1 >/dev/null || exit 1
+"$logio" gen-log "$dir/b.log" --kind cs --records 300 --seed 2 >/dev/null || exit 1
+"$logio" import "$p" "$dir/a.log" "$dir/b.log" >/dev/null 2>&1 || { echo "FAIL: import"; exit 1; }
+[ -f "$p/streams/a.ims" ] && [ -f "$p/streams/b.ims" ] || { echo "FAIL: kept files"; exit 1; }
+echo "not the project's" >"$p/streams/notes.ims"
+
+"$logio" project remove-log "$p" "$dir/a.log" >"$dir/stdout" 2>"$dir/stderr" ||
+    { echo "FAIL: remove-log"; cat "$dir/stderr"; exit 1; }
+grep -q "streams/a.ims" "$dir/stdout" || { echo "FAIL: the deleted file is not named"; failed=1; }
+[ ! -e "$p/streams/a.ims" ] || { echo "FAIL: a.ims stays"; failed=1; }
+[ -f "$p/streams/b.ims" ] && [ -f "$p/streams/notes.ims" ] ||
+    { echo "FAIL: other files went"; failed=1; }
+"$logio" project show "$p" >"$dir/show" 2>&1 || { echo "FAIL: show"; failed=1; }
+if grep -q "a.log" "$dir/show" || ! grep -q "b.log" "$dir/show"; then
+    echo "FAIL: the project's logs"
+    failed=1
+fi
+# The other log's kept streams still reload.
+"$logio" streams "$p" >"$dir/streams" 2>&1 || { echo "FAIL: streams"; failed=1; }
+grep -q "^b_" "$dir/streams" || grep -q " b_" "$dir/streams" ||
+    { echo "FAIL: b's streams"; cat "$dir/streams"; failed=1; }
+[ "$failed" -eq 0 ] && echo "ok: remove-log"
+
+# refuses PATTERN ARGS...: fails within 20 s with a message matching PATTERN.
+refuses() {
+    pattern=$1
+    shift
+    timeout 20 "$logio" project remove-log "$@" >"$dir/stdout" 2>"$dir/stderr"
+    status=$?
+    if [ "$status" -eq 0 ] || [ "$status" -gt 125 ]; then
+        echo "FAIL (status $status): $*"
+        failed=1
+    elif ! grep -Eq -- "$pattern" "$dir/stderr"; then
+        echo "FAIL (message): $*"
+        sed 's/^/  got: /' "$dir/stderr"
+        failed=1
+    else
+        echo "ok: refuses $*"
+    fi
+}
+refuses 'no such log' "$p" "$dir/a.log"
+refuses 'no such log' "$p" "$dir/missing.log"
+refuses '不是工程目录' "$dir/nowhere" "$dir/b.log"
+[ -f "$p/streams/b.ims" ] || { echo "FAIL: a refusal deleted b.ims"; failed=1; }
+exit $failed

@@ -200,6 +200,9 @@ void ParseSize(const std::string& text, viz::PlotOptions& options) {
         Fail("--size must lie between " + std::to_string(viz::PlotOptions::kMinWidth) + "x" +
              std::to_string(viz::PlotOptions::kMinHeight) + " and " +
              std::to_string(viz::PlotOptions::kMaxSide) + "x" + std::to_string(viz::PlotOptions::kMaxSide));
+    if (static_cast<long>(w) * h > viz::PlotOptions::kMaxPixels)
+        Fail("--size " + text + " makes more than " + std::to_string(viz::PlotOptions::kMaxPixels) +
+             " pixels");
 }
 
 // "<stream>_<IE>_<kind>.png" in the current folder, without separators.

@@ -18,6 +18,11 @@ constexpr size_t kHeldBack = 256;
 std::string XmlEscaped(const std::string& s) {
     std::string out;
     for (char c : s) {
+        // XML 1.0 has no place for control characters, not even escaped.
+        if (static_cast<unsigned char>(c) < 0x20) {
+            out += ' ';
+            continue;
+        }
         switch (c) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
@@ -76,6 +81,16 @@ void Canvas::SetColour(const Rgb& c, double alpha) const {
     cairo_set_source_rgba(m_cr, c.r, c.g, c.b, alpha);
 }
 
+// Pango takes UTF-8 only: a name that is not (bytes of another code page)
+// shows its bad bytes as replacement characters instead of nothing.
+std::string Canvas::Shown(const std::string& text) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string out = valid;
+    g_free(valid);
+    return out;
+}
+
 PangoLayout* Canvas::Layout(const std::string& text, double size, bool bold) {
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, kFontFamily);
@@ -83,7 +98,8 @@ PangoLayout* Canvas::Layout(const std::string& text, double size, bool bold) {
     if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
     pango_layout_set_font_description(m_layout, font);
     pango_font_description_free(font);
-    pango_layout_set_text(m_layout, text.c_str(), static_cast<int>(text.size()));
+    const std::string shown = Shown(text);
+    pango_layout_set_text(m_layout, shown.c_str(), static_cast<int>(shown.size()));
     return m_layout;
 }
 
@@ -105,7 +121,7 @@ TextSize Canvas::Text(const std::string& text, double x, double y, double size, 
     pango_cairo_show_layout(m_cr, layout);
     cairo_new_path(m_cr);
     if (m_format == PlotFormat::Svg)
-        m_texts.push_back({text, left, y + pango_layout_get_baseline(layout) / double(PANGO_SCALE),
+        m_texts.push_back({Shown(text), left, y + pango_layout_get_baseline(layout) / double(PANGO_SCALE),
                            size, bold});
     return {static_cast<double>(w), static_cast<double>(h)};
 }

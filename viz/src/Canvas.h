@@ -53,6 +53,7 @@ private:
         double x, baseline, size;
         bool bold;
     };
+    static std::string Shown(const std::string& text);
     PangoLayout* Layout(const std::string& text, double size, bool bold);
     static cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length);
     void Pass(const unsigned char* data, size_t length);

@@ -42,8 +42,9 @@ std::vector<Tick> NumberTicks(const Axis& axis, int count) {
             break;
         }
     std::vector<Tick> ticks;
-    for (double k = std::ceil(axis.lo / step - 1e-9); k * step <= axis.hi + step * 1e-9; ++k)
-        ticks.push_back({k * step, NumberText(std::round(k * step / step * 1e6) / 1e6 * step)});
+    const double first = std::ceil(axis.lo / step - 1e-9);
+    for (int k = 0; k <= 4 * count && (first + k) * step <= axis.hi + step * 1e-9; ++k)
+        ticks.push_back({(first + k) * step, NumberText((first + k) * step)});
     return ticks;
 }
 
@@ -52,7 +53,8 @@ std::vector<Tick> TimeTicks(const Axis& axis, int count) {
                                         300,  600,  900,  1800,  3600,  7200,  10800, 21600,
                                         43200, 86400, 172800, 604800};
     const double raw = (axis.hi - axis.lo) / count;
-    double step = kSteps[std::size(kSteps) - 1];
+    constexpr double kWeek = kSteps[std::size(kSteps) - 1];
+    double step = std::ceil(raw / kWeek) * kWeek;
     for (double s : kSteps)
         if (s >= raw) {
             step = s;
@@ -155,8 +157,14 @@ std::vector<double> SortedValues(const PlotData& data) {
     return v;
 }
 
+// At least a millionth of the values' size wide, so that round steps exist
+// between its ends.
 Axis ValueAxis(double lo, double hi) {
-    if (!(hi > lo)) return {lo - 1, hi + 1};
+    const double least = std::max(1e-6 * std::max(std::fabs(lo), std::fabs(hi)), 1e-9);
+    if (hi - lo < least) {
+        const double mid = lo / 2 + hi / 2;
+        return {mid - std::max(least, 1.0), mid + std::max(least, 1.0)};
+    }
     return {lo, hi};
 }
 
@@ -183,24 +191,32 @@ bool DrawCdf(Canvas& canvas, const PlotData& data, const Bins& bins, std::string
     }
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
-    // The steps of the distribution, each in the colour of its value's bin.
+    // The steps of the distribution, each in the colour of its value's bin
+    // (one line for each bin's run of steps).
     cairo_set_line_width(cr, 2);
     const double n = static_cast<double>(v.size());
     double lastY = area.Bottom();
+    size_t bin = bins.Of(v.front());
+    cairo_move_to(cr, x.Map(v.front(), area.left, area.Right()), lastY);
     for (size_t i = 0; i < v.size();) {
         size_t j = i;
         while (j < v.size() && v[j] == v[i]) ++j;  // equal values make one step
         const double px = x.Map(v[i], area.left, area.Right());
         const double py = y.Map(100.0 * static_cast<double>(j) / n, area.Bottom(), area.top);
         const double nextX = j < v.size() ? x.Map(v[j], area.left, area.Right()) : area.Right();
-        canvas.SetColour(bins.Colour(bins.Of(v[i])));
-        cairo_move_to(cr, px, lastY);
+        if (bins.Of(v[i]) != bin) {
+            canvas.SetColour(bins.Colour(bin));
+            cairo_stroke(cr);
+            bin = bins.Of(v[i]);
+            cairo_move_to(cr, px, lastY);
+        }
         cairo_line_to(cr, px, py);
         cairo_line_to(cr, nextX, py);
-        cairo_stroke(cr);
         lastY = py;
         i = j;
     }
+    canvas.SetColour(bins.Colour(bin));
+    cairo_stroke(cr);
     DrawPanel(canvas, data, bins, s, v);
     return true;
 }

@@ -113,6 +113,11 @@ bool WritePlot(const PlotData& data, const Bins& bins, const PlotOptions& option
                 "x" + std::to_string(PlotOptions::kMaxSide);
         return false;
     }
+    if (static_cast<long>(options.width) * options.height > PlotOptions::kMaxPixels) {
+        error = "--size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                " makes more than " + CountText(PlotOptions::kMaxPixels) + " pixels";
+        return false;
+    }
     if (data.value.size() != data.time.size() || data.lon.size() != data.time.size() ||
         data.lat.size() != data.time.size()) {
         error = "the columns of the rows differ in length";

@@ -208,6 +208,39 @@ TEST(PlotTest, EveryKindInEveryFormat) {
     EXPECT_EQ(png.Height(), 480);
 }
 
+TEST(PlotTest, OddValuesNamesAndTimesStillMakeAPicture) {
+    const TempDir tmp("plot");
+    struct Case {
+        std::vector<double> values;
+        const char* what;
+    };
+    const Case cases[] = {{{5}, "one value"},
+                          {{1e8, 1e8 + 1e-7, 1e8}, "values closer than their size can tell"},
+                          {{-3e38, 3e38}, "the ends of a float"},
+                          {{0.1, 0.2, 0.30000000000000004}, "tenths"}};
+    for (const Case& c : cases) {
+        PlotData d = Street(c.values);
+        d.stream = "bad \xff\xfe bytes \x01 and a control";
+        d.time.front() = 0;  // a time of day beside dates
+        for (PlotKind kind : {PlotKind::Map, PlotKind::Cdf, PlotKind::Histogram, PlotKind::Timeline}) {
+            PlotOptions options;
+            options.kind = kind;
+            options.width = 480;
+            options.height = 360;
+            std::string error;
+            const std::string out = tmp.Path("odd.svg");
+            ASSERT_TRUE(WritePlot(d, Bins({0}), options, out, error)) << c.what << ": " << error;
+            pugi::xml_document doc;
+            EXPECT_TRUE(doc.load_file(out.c_str())) << c.what;
+        }
+    }
+    PlotOptions huge;
+    huge.width = huge.height = 9000;
+    std::string error;
+    EXPECT_FALSE(WritePlot(Street({1}), Bins({0}), huge, tmp.Path("huge.png"), error));
+    EXPECT_NE(error.find("pixels"), std::string::npos) << error;
+}
+
 TEST(PlotTest, TimelineBreaksAtPausesLongerThanUsual) {
     EXPECT_EQ(TimelineGap({0, 1, 2, 3, 40, 41}), 10);
     EXPECT_EQ(TimelineGap({0, 0.1, 0.2, NAN, 0.3}), 5) << "at least five seconds";

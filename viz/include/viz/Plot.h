@@ -29,6 +29,8 @@ struct PlotOptions {
     PlotKind kind = PlotKind::Map;
     int width = 1200, height = 900;  // pixels (points for SVG and PDF)
     static constexpr int kMinWidth = 480, kMinHeight = 360, kMaxSide = 10000;
+    // A picture in memory takes four bytes a pixel: at most about 200 MB.
+    static constexpr long kMaxPixels = 50000000;
 };
 
 // Whether a row's position is a fix a map can place: both ends present and

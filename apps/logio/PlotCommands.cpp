@@ -226,6 +226,8 @@ void Plot(const PlotArgs& a) {
     viz::Bins bins;
     std::string error;
     if (!a.bins.empty() && !viz::Bins::Parse(a.bins, bins, error)) Fail(error);
+    if (!a.out.empty() && !viz::IsPictureName(a.out))
+        Fail("--out must end in .png, .svg or .pdf: " + a.out);
 
     ProjectStreams project(a.project);
     IDataStream& stream = RequireRows(project, a.stream);
@@ -250,10 +252,12 @@ void Plot(const PlotArgs& a) {
     viz::SiteTable sites;
     if (a.sites) {
         if (!sites.Load(error)) Fail(error);
-        if (sites.sites.empty())
+        if (sites.sites.empty()) {
             std::fprintf(stderr, "logio: the project holds no cell with a position (logio import-cells)\n");
-        data.sites = &sites;
-        data.serving = sites.Serving(rows, data.lon, data.lat);
+        } else {
+            data.sites = &sites;
+            data.serving = sites.Serving(rows, data.lon, data.lat);
+        }
     }
     if (!viz::WritePlot(data, bins, options, out, error)) Fail(error);
     size_t shown = 0;

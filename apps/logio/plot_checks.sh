@@ -96,6 +96,10 @@ check "the picture's name by default" "^wrote small_Drive_PCI_histogram.png: " \
     sh -c "cd '$dir/here' && '$logio' plot '$p' --stream '$s' --ie PCI --kind histogram"
 [ -f "$dir/here/small_Drive_PCI_histogram.png" ] || { echo "FAIL: default name"; failed=1; }
 
+check "--sites without cells: a warning, and the map" "^wrote $dir/nosites.png: map of PBCH_RSRP" \
+    "$logio" plot "$p" --stream "$s" --ie PBCH_RSRP --sites --out "$dir/nosites.png"
+grep -q 'holds no cell with a position' "$dir/stderr" || { echo "FAIL: no warning without cells"; failed=1; }
+
 # Cell sites from a workbook: the cells of EARFCN 38400 and PCI 1 to 3.
 /usr/bin/python3 - "$dir/cells.xlsx" <<'EOF'
 import sys, openpyxl

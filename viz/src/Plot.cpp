@@ -99,6 +99,11 @@ void DrawTitle(Canvas& canvas, const PlotData& data, const std::vector<char>* sh
     canvas.Text(span + "  ·  " + CountText(count) + " " + what, kMargin, 42, 14, kMuted);
 }
 
+bool IsPictureName(const std::string& path) {
+    PlotFormat format;
+    return FormatOf(path, format);
+}
+
 bool WritePlot(const PlotData& data, const Bins& bins, const PlotOptions& options,
                const std::string& path, std::string& error) {
     PlotFormat format;

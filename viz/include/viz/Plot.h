@@ -66,6 +66,9 @@ private:
 // usual (median) step between values, at least five seconds.
 double TimelineGap(const std::vector<double>& times);
 
+// Whether path ends in an extension WritePlot knows (.png, .svg, .pdf).
+bool IsPictureName(const std::string& path);
+
 // Draws the picture into path (PNG, SVG or PDF by its extension), written
 // beside it and renamed into place, so that a failure leaves no picture and
 // an earlier one untouched. False with a message when the data cannot make

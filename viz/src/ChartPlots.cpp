@@ -283,7 +283,8 @@ bool DrawTimeline(Canvas& canvas, const PlotData& data, const Bins& bins, std::s
     const Summary s = Summarize(v, data.value.size());
     DrawTitle(canvas, data, nullptr, rows.size(), "values");
     const Area area = ChartArea(canvas);
-    const Axis x = t1 > t0 ? Axis{t0, t1} : Axis{t0 - 30, t1 + 30};
+    // A little room at the ends, so that the first and last dots show whole.
+    const Axis x = t1 > t0 ? Axis{t0 - (t1 - t0) * 0.015, t1 + (t1 - t0) * 0.015} : Axis{t0 - 30, t1 + 30};
     const double pad = std::max((v.back() - v.front()) * 0.05, 0.5);
     const Axis y{v.front() - pad, v.back() + pad};
     DrawAxes(canvas, area, x, TimeTicks(x, 7), y, NumberTicks(y, 6), "record time", IELabel(data.ie));

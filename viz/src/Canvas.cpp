@@ -65,14 +65,20 @@ Canvas::Canvas(PlotFormat format, int width, int height, PlotFile& file)
     m_cr = cairo_create(m_surface);
     cairo_set_source_rgb(m_cr, 1, 1, 1);
     cairo_paint(m_cr);
-    m_layout = pango_cairo_create_layout(m_cr);
+    // A font map of the picture's own: the process-wide one would keep its
+    // fonts (and fontconfig's patterns) to the end of the process.
+    m_fontMap = pango_cairo_font_map_new();
+    m_context = pango_font_map_create_context(m_fontMap);
     // Sizes are given in pixels: one point per pixel.
-    pango_cairo_context_set_resolution(pango_layout_get_context(m_layout), 72);
-    pango_layout_context_changed(m_layout);
+    pango_cairo_context_set_resolution(m_context, 72);
+    pango_cairo_update_context(m_cr, m_context);
+    m_layout = pango_layout_new(m_context);
 }
 
 Canvas::~Canvas() {
     if (m_layout) g_object_unref(m_layout);
+    if (m_context) g_object_unref(m_context);
+    if (m_fontMap) g_object_unref(m_fontMap);
     if (m_cr) cairo_destroy(m_cr);
     if (m_surface) cairo_surface_destroy(m_surface);
 }

@@ -12,6 +12,8 @@
 #include "viz/Bins.h"
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoFontMap PangoFontMap;
 
 namespace viz {
 
@@ -63,6 +65,8 @@ private:
     PlotFile& m_file;
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
+    PangoFontMap* m_fontMap = nullptr;
+    PangoContext* m_context = nullptr;
     PangoLayout* m_layout = nullptr;
     // SVG: the texts drawn, written again as a text layer (Cairo writes
     // glyph outlines only), and the held-back end of the document.

@@ -178,3 +178,40 @@ TEST_F(TypesFixture, ValuesKeepTheirKindWhenTheTypeTableChanges) {
     numberCopy.reset();
     EXPECT_EQ(textRow.GetIECount(), 0);
 }
+
+// A run appended in one step lands behind the row's values in its order, the
+// storage sized once for it; texts are owned as with QuickAddIE (the
+// sanitizer build reports a leak or double free), negative numbers left out.
+TEST_F(TypesFixture, AppendedRunFollowsTheRowsValues) {
+    CMemDataRow row;
+    const int32_t ies[] = {kText, -1, kFloat, kBool};
+    const uniFieldValue values[] = {MakeTextFieldValue("Handover Command"), IntFieldValue(9),
+                                    FloatFieldValue(2.5f), BoolFieldValue(true)};
+    row.AppendIEs(ies, values, 4);
+    // Room for exactly the four: 4 numbers padded to 8 bytes, then 4 values.
+    EXPECT_EQ(row.MemoryUsage(), sizeof(CMemDataRow) + 16 + 4 * 8);
+    row.AppendIEs(ies, values, 0);
+    const int32_t more[] = {kInt, kShort};
+    const uniFieldValue moreValues[] = {IntFieldValue(-75), ShortFieldValue(-60)};
+    row.AppendIEs(more, moreValues, 2);
+    ASSERT_EQ(row.GetIECount(), 5);
+    const int order[] = {kText, kFloat, kBool, kInt, kShort};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(row.GetParamID(i), order[i]) << i;
+    EXPECT_TRUE(row.IsTextAt(0));
+    EXPECT_FALSE(row.IsTextAt(1));
+    CString text;
+    ASSERT_TRUE(row.GetIEValueText(kText, text));
+    EXPECT_EQ(text, "Handover Command");
+    EXPECT_EQ(row.GetParamValue(1).fValue, 2.5f);
+    EXPECT_TRUE(row.GetParamValue(2).bValue);
+    EXPECT_EQ(row.GetParamValue(4).sValue, -60);
+
+    // The row goes on as any other: a value added after the runs, a copy, a removal.
+    row.QuickAddIE(1000, IntFieldValue(1));
+    std::unique_ptr<CMemDataRow> copy(row.Copy());
+    EXPECT_TRUE(row.RemoveIE(kText));
+    ASSERT_TRUE(copy->GetIEValueText(kText, text));
+    EXPECT_EQ(text, "Handover Command");
+    EXPECT_EQ(copy->GetIECount(), 6);
+    EXPECT_EQ(copy->GetParamID(5), 1000);
+}

@@ -150,6 +150,11 @@ public:
     bool GetIEValueText(int ie, CString& text) const;
 
     void Reserve(int count);
+    // Appends count values in one step, the storage grown once to hold them:
+    // QuickAddIE for a run. Earlier values of the same IEs are not looked
+    // for, so the caller keeps the numbers distinct and new to the row; a
+    // negative number is not added.
+    void AppendIEs(const int32_t* ies, const uniFieldValue* values, int count);
     // Gives back unused capacity.
     void Shrink();
     size_t MemoryUsage() const;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -116,71 +117,119 @@ bool ToMemType(MemTableFieldTypeEnum type, double v, uniFieldValue& out) {
     }
 }
 
-// Decodes the items of one row into it; false when an item runs past the end
-// of the row. Items of an unknown value type, too short for their type, or
-// whose kind (text or number) differs from the IE's are skipped.
-// The row is logio's own, so its QuickAddIE is called without the virtual step.
-bool DecodeItems(const unsigned char* p, size_t length, CMemDataRow& row) {
-    // The row's storage at once, for as many items as the row holds.
-    int items = 0;
-    for (size_t at = 0; at + 4 <= length; ++items) at += 4 + ItemLength(Get32(p + at));
-    row.Reserve(items);
-    while (length > 0) {
-        if (length < 4) return false;
-        const uint32_t d = Get32(p);
-        const uint32_t size = ItemLength(d);
-        if (size > length - 4) return false;
-        const unsigned char* v = p + 4;
-        p += 4 + size;
-        length -= 4 + size;
-        const int ie = static_cast<int>(ItemIE(d));
-        const MemTableFieldTypeEnum type = g_memDataType.GetType(ie);
-        const uint32_t itemType = ItemValueType(d);
-        if (itemType == kItemText) {
-            if (type == MEMTABLE_FIELD_TEXT)
-                row.CMemDataRow::QuickAddIE(
-                    ie, MakeTextFieldValue(reinterpret_cast<const char*>(v), size));
-            continue;
-        }
-        if (type == MEMTABLE_FIELD_TEXT) continue;
-        uniFieldValue value{};
-        double number = 0;
-        MemTableFieldTypeEnum itemMemType = MEMTABLE_FIELD_NONE;
-        switch (itemType) {
-            case kItemBool:
-                if (size < 1) continue;
-                value.bValue = v[0] != 0;
-                number = value.bValue ? 1 : 0;
-                itemMemType = MEMTABLE_FIELD_BOOL;
-                break;
-            case kItemShort:
-                if (size < 2) continue;
-                value.sValue = static_cast<int16_t>(Get16(v));
-                number = value.sValue;
-                itemMemType = MEMTABLE_FIELD_SHORT;
-                break;
-            case kItemInt:
-                if (size < 4) continue;
-                value.iValue = static_cast<int32_t>(Get32(v));
-                number = value.iValue;
-                itemMemType = MEMTABLE_FIELD_INT;
-                break;
-            case kItemFloat:
-                if (size < 4) continue;
-                value.fValue = GetFloat(v);
-                number = value.fValue;
-                itemMemType = MEMTABLE_FIELD_FLOAT;
-                break;
-            default:
-                continue;  // its value means nothing; its length is known
-        }
-        if (type != itemMemType && type != MEMTABLE_FIELD_NONE &&
-            !ToMemType(type, number, value))
-            continue;
-        row.CMemDataRow::QuickAddIE(ie, value);
+// The value of an item as its IE's memory type holds it; false when the item
+// is skipped: an unknown value type, too short for its type, or a kind (text
+// or number) that differs from the IE's.
+__attribute__((noinline)) bool ItemValue(uint32_t itemType, const unsigned char* v, uint32_t size,
+                      MemTableFieldTypeEnum type, uniFieldValue& value) {
+    value.raw = 0;
+    if (itemType == kItemText) {
+        if (type != MEMTABLE_FIELD_TEXT) return false;
+        value = MakeTextFieldValue(reinterpret_cast<const char*>(v), size);
+        return true;
     }
-    return true;
+    if (type == MEMTABLE_FIELD_TEXT) return false;
+    double number = 0;
+    MemTableFieldTypeEnum itemMemType = MEMTABLE_FIELD_NONE;
+    switch (itemType) {
+        case kItemBool:
+            if (size < 1) return false;
+            value.bValue = v[0] != 0;
+            number = value.bValue ? 1 : 0;
+            itemMemType = MEMTABLE_FIELD_BOOL;
+            break;
+        case kItemShort:
+            if (size < 2) return false;
+            value.sValue = static_cast<int16_t>(Get16(v));
+            number = value.sValue;
+            itemMemType = MEMTABLE_FIELD_SHORT;
+            break;
+        case kItemInt:
+            if (size < 4) return false;
+            value.iValue = static_cast<int32_t>(Get32(v));
+            number = value.iValue;
+            itemMemType = MEMTABLE_FIELD_INT;
+            break;
+        case kItemFloat:
+            if (size < 4) return false;
+            value.fValue = GetFloat(v);
+            number = value.fValue;
+            itemMemType = MEMTABLE_FIELD_FLOAT;
+            break;
+        default:
+            return false;  // its value means nothing; its length is known
+    }
+    return type == itemMemType || type == MEMTABLE_FIELD_NONE || ToMemType(type, number, value);
 }
+
+// Decodes rows' items. A row's values are gathered first and go into the row
+// in one step (no look-up per value). A bit per IE number finds an IE that
+// repeats within a row, which only a damaged file holds: the first value
+// stands, so that the row keeps each IE once.
+class ItemDecoder {
+    static_assert(std::endian::native == std::endian::little,
+                  "values are made as whole words of a little-endian machine");
+
+public:
+    ItemDecoder() : m_ies(kMaxItems), m_values(kMaxItems), m_seen((size_t(kMaxItemIE) + 64) / 64) {}
+
+    // The items of one row into it; false when an item runs past the end of
+    // the row (the items before it are in the row).
+    __attribute__((noinline)) bool Decode(const unsigned char* p, size_t length,
+                                          CMemDataRow& row) {
+        if (length > kMaxRowLength) return false;
+        int32_t* const ies = m_ies.data();
+        uniFieldValue* const values = m_values.data();
+        uint64_t* const seen = m_seen.data();
+        uint32_t n = 0;
+        bool whole = true;
+        while (length > 0) {
+            if (length < 4) {
+                whole = false;
+                break;
+            }
+            const uint32_t d = Get32(p);
+            const uint32_t size = ItemLength(d);
+            if (size > length - 4) {
+                whole = false;
+                break;
+            }
+            const unsigned char* v = p + 4;
+            p += 4 + size;
+            length -= 4 + size;
+            const uint32_t ie = ItemIE(d);
+            const uint64_t bit = uint64_t(1) << (ie % 64);
+            if (seen[ie / 64] & bit) continue;
+            const uint32_t itemType = ItemValueType(d);
+            const MemTableFieldTypeEnum type = g_memDataType.GetType(static_cast<int>(ie));
+            // The usual items, of the IE's own type, first. Their value word
+            // is made whole, as its bytes are laid out in memory: writing a
+            // member of a zeroed word and reading the word back stalls.
+            uniFieldValue value;
+            if (itemType == kItemShort && type == MEMTABLE_FIELD_SHORT && size >= 2)
+                value.raw = Get16(v);
+            else if ((itemType == kItemInt && type == MEMTABLE_FIELD_INT && size >= 4) ||
+                     (itemType == kItemFloat && type == MEMTABLE_FIELD_FLOAT && size >= 4))
+                value.raw = Get32(v);
+            else if (!ItemValue(itemType, v, size, type, value))
+                continue;
+            seen[ie / 64] |= bit;
+            ies[n] = static_cast<int32_t>(ie);
+            values[n] = value;
+            ++n;
+        }
+        for (uint32_t i = 0; i < n; ++i) seen[static_cast<uint32_t>(ies[i]) / 64] = 0;
+        row.AppendIEs(ies, values, static_cast<int>(n));
+        return whole;
+    }
+
+private:
+    // Every item takes at least its 4-byte descriptor.
+    static constexpr size_t kMaxItems = kMaxRowLength / 4;
+    std::vector<int32_t> m_ies;
+    std::vector<uniFieldValue> m_values;
+    std::vector<uint64_t> m_seen;  // a bit per IE number: in the row being read
+};
 
 }  // namespace
 
@@ -311,6 +360,7 @@ IDataStream* CStreamFileImporter::ReadStreamBlock(FileView& file, uint64_t offse
     const uint64_t window = std::max<uint64_t>(1, (kViewGranules - 1) * granule / kIndexEntrySize);
     const uint64_t rowViewSize = kViewGranules * granule;
     View index, data;
+    ItemDecoder decoder;
     uint64_t position = 0;
     bool positioned = false;
     uint64_t damaged = 0;
@@ -368,7 +418,7 @@ IDataStream* CStreamFileImporter::ReadStreamBlock(FileView& file, uint64_t offse
             auto* row = new CConvertedRow;
             row->SetRecordTime(time);
             row->SetSynFieldValue(sync);
-            if (itemsLength > 0 && !DecodeItems(p, itemsLength, *row)) {
+            if (itemsLength > 0 && !decoder.Decode(p, itemsLength, *row)) {
                 delete row;
                 ++damaged;
                 continue;

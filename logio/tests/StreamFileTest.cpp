@@ -384,6 +384,40 @@ TEST_F(StreamFileTest, ItemsAreDecodedByTypeAndUnknownTypesSkipped) {
     EXPECT_EQ(r->GetIECount(), 4);
 }
 
+// A row holds each IE once; only a damaged file repeats one within a row.
+// The first value stands, the repeats (texts too) are dropped, and the next
+// row is not taken for a repeat of the one before.
+TEST_F(StreamFileTest, AnIERepeatedInARowKeepsItsFirstValue) {
+    platform::ui::ScriptedUi ui;
+    const std::string first = Item(kIEMessageID, kItemInt, I32(-7)) +
+                              Item(kIEMsgName, kItemText, "first") +
+                              Item(kIEMessageID, kItemInt, I32(8)) +
+                              Item(kIEMsgName, kItemText, "second") +
+                              Item(kIENetworkMode, kItemShort, std::string("\x03\x00", 2)) +
+                              Item(kIEMessageID, kItemShort, std::string("\x09\x00", 2));
+    const std::string second = Item(kIENetworkMode, kItemShort, std::string("\x04\x00", 2)) +
+                               Item(kIEMessageID, kItemInt, I32(5)) +
+                               Item(kIEMsgName, kItemText, "third");
+    ILogfile* log = Reload(WriteBuilt(Build(
+        {{"UE(1)", "GSM", "UE(1)", 1, 1, 1, {}, {}, {}, {{1, 1, first}, {2, 2, second}}}})));
+    ASSERT_NE(log, nullptr);
+    auto& rows = log->GetStreams().at("drive_UE(1)")->GetRows();
+    ASSERT_EQ(rows.size(), 2u);
+    CMemDataRow* r = rows.at(1);
+    EXPECT_EQ(r->GetIECount(), 3);
+    uniFieldValue v;
+    ASSERT_TRUE(r->GetIEValueByID(kIEMessageID, v));
+    EXPECT_EQ(v.iValue, -7);
+    CString text;
+    ASSERT_TRUE(r->GetIEValueText(kIEMsgName, text));
+    EXPECT_EQ(text, "first");
+    EXPECT_TRUE(r->RemoveIE(kIEMessageID));
+    EXPECT_FALSE(r->HasIE(kIEMessageID));
+    EXPECT_EQ(RowsAsText(*log->GetStreams().at("drive_UE(1)"))[1],
+              "2 t=2.000000 sync=2 " + std::to_string(kIENetworkMode) + "=4 " +
+                  std::to_string(kIEMessageID) + "=5 " + std::to_string(kIEMsgName) + "=third");
+}
+
 TEST_F(StreamFileTest, NamesNumbersAndSkippedWords) {
     platform::ui::ScriptedUi ui;
     StreamSpec s{"UE(1)", "TD-SCDMA", "UE(1)"};

@@ -241,6 +241,23 @@ void CMemDataRow::Reserve(int count) {
     if (count > 0) Grow(static_cast<uint32_t>(count));
 }
 
+void CMemDataRow::AppendIEs(const int32_t* ies, const uniFieldValue* values, int count) {
+    if (count <= 0) return;
+    // Exactly what the run needs: a row read in one go does not grow again.
+    const uint32_t need = m_count + static_cast<uint32_t>(count);
+    if (need > m_capacity) Grow(need);
+    auto* words = reinterpret_cast<uint32_t*>(m_block) + m_count;
+    auto* out = reinterpret_cast<uniFieldValue*>(Values()) + m_count;
+    uint32_t added = 0;
+    for (int i = 0; i < count; ++i) {
+        if (ies[i] < 0) continue;
+        words[added] = WordFor(ies[i]);
+        out[added] = values[i];
+        ++added;
+    }
+    m_count += added;
+}
+
 void CMemDataRow::Shrink() {
     if (m_capacity == m_count) return;
     if (m_count == 0) {

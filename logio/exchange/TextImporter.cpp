@@ -1,6 +1,9 @@
 #include "logio/exchange/TextImporter.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "logio/exchange/ParamTree.h"
 #include "logio/exchange/TimeText.h"
@@ -28,6 +31,22 @@ inline std::string_view Trimmed(std::string_view s) {
     while (first < last && IsBlank(s[first])) ++first;
     while (last > first && IsBlank(s[last - 1])) --last;
     return first == last ? std::string_view() : s.substr(first, last - first);
+}
+
+// The first c in [p, end), or end: eight bytes at a time, then byte by byte.
+// The lowest byte flagged by the zero-byte test is always a true match.
+const char* FindByte(const char* p, const char* end, char c) {
+    static_assert(std::endian::native == std::endian::little, "the first match is the lowest byte");
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+    for (; end - p >= 8; p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        w ^= pattern;
+        if (const uint64_t hit = (w - kOnes) & ~w & kHighs) return p + std::countr_zero(hit) / 8;
+    }
+    while (p < end && *p != c) ++p;
+    return p;
 }
 
 bool Contains(const std::vector<CString>& names, const CString& name) {
@@ -98,22 +117,23 @@ void CTextImporter::SplitLine(std::string_view line, std::string_view sep,
     fields.clear();
     size_t p = 0;
     if (sep.size() == 1) {
-        // The usual case, one character: fields are short, so a plain scan
-        // beats a library search per field.
+        // The usual case, one character: fields are short, so a scan of a
+        // word at a time beats a library search per field.
         const char c = sep[0];
-        const size_t n = line.size();
+        const char* const begin = line.data();
+        const char* const end = begin + line.size();
+        const char* from = begin;
         for (;;) {
-            size_t at = p;
-            while (at < n && line[at] != c) ++at;
-            if (at + 1 >= n) {
-                std::string_view last = line.substr(std::min(p, n));
+            const char* at = FindByte(from, end, c);
+            if (end - at <= 1) {
+                std::string_view last(from, static_cast<size_t>(end - from));
                 if (last.size() == 1 && last[0] == c) last = {};
                 fields.push_back(trim ? Trimmed(last) : last);
                 return;
             }
-            const std::string_view field = line.substr(p, at - p);
+            const std::string_view field(from, static_cast<size_t>(at - from));
             fields.push_back(trim ? Trimmed(field) : field);
-            p = at + 1;
+            from = at + 1;
         }
     }
     for (;;) {
@@ -182,7 +202,6 @@ CMemDataRow* CTextImporter::ParseLine(const CString& line, int row, double* time
     auto* result = new CMemDataRow;
     result->SetSynFieldValue(row);
     result->SetRecordTime(kNoValueD);
-    result->Reserve(static_cast<int>(m_ieList.size()));
     if (m_separatorSource != m_separator || m_effectiveSeparator.IsEmpty()) {
         m_separatorSource = m_separator;
         m_effectiveSeparator = EffectiveSeparator(m_separator);
@@ -193,6 +212,10 @@ CMemDataRow* CTextImporter::ParseLine(const CString& line, int row, double* time
     }
     SplitLine(line.str(), m_effectiveSeparator.str(), m_fields, true);
     const size_t count = m_fields.size();
+    // The row's values are gathered first and go into the row in one step.
+    m_rowIEs.resize(m_columns.size());
+    m_rowValues.resize(m_columns.size());
+    int n = 0;
     for (const Column& c : m_columns) {
         const bool present = static_cast<size_t>(c.index) < count;
         if (c.index == m_timeColumn) {
@@ -205,13 +228,16 @@ CMemDataRow* CTextImporter::ParseLine(const CString& line, int row, double* time
             continue;
         }
         if (!present) {
-            result->QuickAddIE(c.ie, MissingValue(c.type));
+            m_rowIEs[n] = c.ie;
+            m_rowValues[n++] = MissingValue(c.type);
             continue;
         }
         const std::string_view field = m_fields[static_cast<size_t>(c.index)];
         if (field.empty()) continue;
-        result->QuickAddIE(c.ie, ConvertField(field, c.type));
+        m_rowIEs[n] = c.ie;
+        m_rowValues[n++] = ConvertField(field, c.type);
     }
+    result->AppendIEs(m_rowIEs.data(), m_rowValues.data(), n);
     result->InitFilterByIENumber(result->GetIECount(), true);
     return result;
 }

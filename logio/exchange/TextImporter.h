@@ -80,4 +80,7 @@ private:
     CString m_formatSource;
     TimeTextCache m_timeCache;
     std::vector<std::string_view> m_fields;
+    // The values of the row being made.
+    std::vector<int32_t> m_rowIEs;
+    std::vector<uniFieldValue> m_rowValues;
 };

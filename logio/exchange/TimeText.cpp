@@ -1,8 +1,10 @@
 #include "logio/exchange/TimeText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -47,6 +49,26 @@ long ReverseFind(std::string_view s, char c) {
 }
 
 inline bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// A plain decimal without exponent and of at most 15 digits, read at p as
+// from_chars reads it: its digits and the power of ten they are divided by
+// are both exact doubles, so the one division rounds correctly. False for
+// anything else, which from_chars reads.
+bool ShortDecimal(const char* p, const char* end, double& value) {
+    constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    for (; p < end && IsDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p < end && *p == '.') {
+        for (++p; p < end && IsDigit(*p); ++p, ++count, ++fraction)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (count == 0 || count > 15 || (p < end && (*p == 'e' || *p == 'E'))) return false;
+    value = static_cast<double>(digits) / kPowers[fraction];
+    return true;
+}
 
 int Int(std::string_view s) { return static_cast<int>(LeadingInteger(s)); }
 
@@ -83,32 +105,28 @@ double LeadingDouble(std::string_view text) {
     // A sign may not be followed by a second one.
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0;
     double value = 0;
-    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), value,
-                                   std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: what strtod gives.
-        std::string copy(text.substr(i));
-        value = std::strtod(copy.c_str(), nullptr);
-    } else if (r.ec != std::errc()) {
-        return 0;
+    if (!ShortDecimal(text.data() + i, text.data() + text.size(), value)) {
+        const auto r = std::from_chars(text.data() + i, text.data() + text.size(), value,
+                                       std::chars_format::general);
+        if (r.ec == std::errc::result_out_of_range) {
+            // Too large or too small for a double: what strtod gives.
+            std::string copy(text.substr(i));
+            value = std::strtod(copy.c_str(), nullptr);
+        } else if (r.ec != std::errc()) {
+            return 0;
+        }
     }
     return negative ? -value : value;
 }
 
-long long LeadingInteger(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+long long timetext::LongLeadingInteger(const char* digits, const char* end, bool negative) {
     // The digits, clamped to 2^31 however many there are.
     constexpr unsigned long long kLimit = 1ULL << 31;
-    unsigned long long digits = 0;
-    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), digits);
-    if (r.ec == std::errc::result_out_of_range || digits > kLimit) digits = kLimit;
-    long long value = static_cast<long long>(digits);
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<int>::max()) value = std::numeric_limits<int>::max();
-    return value;
+    unsigned long long value = 0;
+    const auto r = std::from_chars(digits, end, value);
+    if (r.ec == std::errc::result_out_of_range || value > kLimit) value = kLimit;
+    const long long signedValue = negative ? -static_cast<long long>(value) : static_cast<long long>(value);
+    return std::min<long long>(signedValue, std::numeric_limits<int>::max());
 }
 
 const char* TimeTextFormatName(int format) {

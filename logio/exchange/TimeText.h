@@ -2,6 +2,7 @@
 // choose and the parser that turns a time field into seconds.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/CString.h"
@@ -46,5 +47,25 @@ CString ParseTimeText(const CString& field, const CString& format);
 // Numbers as the C library's conversions read them: leading white space, a
 // sign, the leading digits; the rest is ignored and no digits give 0.
 double LeadingDouble(std::string_view text);
-// Clamped to the 32-bit range.
-long long LeadingInteger(std::string_view text);
+namespace timetext {
+// LeadingInteger of more than nine digits, from the first digit.
+long long LongLeadingInteger(const char* digits, const char* end, bool negative);
+}  // namespace timetext
+
+// Clamped to the 32-bit range. Inline: a text import reads most fields by it.
+inline long long LeadingInteger(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    // Nine digits cannot reach the clamp: the usual fields end in this loop.
+    const char* const stop = end - p > 9 ? p + 9 : end;
+    uint32_t value = 0;
+    const char* q = p;
+    for (; q < stop && static_cast<unsigned char>(*q - '0') < 10; ++q)
+        value = value * 10 + static_cast<uint32_t>(*q - '0');
+    if (q == stop && q < end && static_cast<unsigned char>(*q - '0') < 10)
+        return timetext::LongLeadingInteger(p, end, negative);
+    return negative ? -static_cast<long long>(value) : static_cast<long long>(value);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "logio/exchange/TimeText.h"
@@ -144,6 +145,34 @@ TEST(TextTime, LeadingIntegers) {
         {"-99999999999999999999999", -2147483648LL},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(LeadingInteger(text), value) << text;
+}
+
+// Plain decimals take a short road; every text must read as the library
+// reads it (correctly rounded), whichever road it takes.
+TEST(TextTime, LeadingDoubles) {
+    const std::pair<const char*, double> cases[] = {
+        {"116.300000", 116.3},  {" -39.9x", -39.9}, {"+.5", 0.5},     {"5.", 5},
+        {"1.5e3", 1500},        {"1.5e", 1.5},      {"--1", 0},       {".", 0},
+        {"", 0},                {"x5", 0},          {"0x1A", 0},      {"1e400", HUGE_VAL},
+        {"123456789012345", 123456789012345.0},     {"0.1234567890123456789", 0.1234567890123456789},
+        {"1.2.3", 1.2},         {"-0.000", -0.0},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(LeadingDouble(text), value) << text;
+    EXPECT_TRUE(std::signbit(LeadingDouble("-0.000")));
+    EXPECT_TRUE(std::isnan(LeadingDouble("nan")));
+
+    unsigned r = 2024;
+    for (int i = 0; i < 20000; ++i) {
+        r = r * 1103515245u + 12345u;
+        const int digits = 1 + static_cast<int>(r >> 8) % 15;
+        std::string text;
+        for (int d = 0; d < digits; ++d) {
+            r = r * 1103515245u + 12345u;
+            text += static_cast<char>('0' + (r >> 16) % 10);
+        }
+        text.insert(static_cast<size_t>(r >> 4) % (text.size() + 1), ".");
+        EXPECT_EQ(LeadingDouble(text), std::strtod(text.c_str(), nullptr)) << text;
+    }
 }
 
 TEST(TextTime, DateTimeIsLocal) {

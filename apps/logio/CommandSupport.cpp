@@ -1,4 +1,5 @@
 // Helpers the subcommands share.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -8,6 +9,23 @@
 #include "platform/ui/DialogScript.h"
 #include "platform/CString.h"
 #include "platform/FileOpen.h"
+
+std::string JsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
 
 CString Absolute(const std::string& path) {
     std::error_code ec;

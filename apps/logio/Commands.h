@@ -55,6 +55,9 @@ void CheckSeparatorOption(const std::string& sep);
 void ChooseSeparator(platform::ui::DialogScript& script, const std::string& sep,
                      const SeparatorControls& controls);
 
+// s as a JSON string: quoted, with quotes, backslashes and control characters escaped.
+std::string JsonString(const std::string& s);
+
 // A full path, as a file dialog hands it over.
 CString Absolute(const std::string& path);
 // Ends the subcommand unless path is a regular file the user may read.

@@ -20,23 +20,6 @@ struct StatsArgs {
     std::vector<std::string> ies;
 };
 
-std::string JsonText(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 std::string JsonNumber(double v) { return std::isfinite(v) ? viz::NumberText(v) : "null"; }
 
 std::string Percent(double share) {
@@ -122,7 +105,7 @@ void PrintStats(const StatsArgs& a) {
         const std::vector<size_t> counts = bins.Counts(values[k]);
         const std::vector<double> shares = viz::Shares(counts);
         if (a.format == "json") {
-            std::string out = "{\"ie\":" + JsonText(ie.name) + ",\"unit\":" + JsonText(ie.unit) +
+            std::string out = "{\"ie\":" + JsonString(ie.name) + ",\"unit\":" + JsonString(ie.unit) +
                               ",\"rows\":" + std::to_string(s.rows) +
                               ",\"count\":" + std::to_string(s.count) +
                               ",\"missing\":" + viz::NumberText(std::round(s.missing * 100) / 100) +
@@ -130,7 +113,7 @@ void PrintStats(const StatsArgs& a) {
                               ",\"mean\":" + JsonNumber(s.mean) + ",\"median\":" + JsonNumber(s.median) +
                               ",\"p5\":" + JsonNumber(s.p5) + ",\"p95\":" + JsonNumber(s.p95) + ",\"bins\":[";
             for (size_t b = 0; b < bins.Count(); ++b)
-                out += std::string(b ? "," : "") + "{\"label\":" + JsonText(bins.Label(b)) +
+                out += std::string(b ? "," : "") + "{\"label\":" + JsonString(bins.Label(b)) +
                        ",\"from\":" + JsonNumber(bins.Lower(b)) + ",\"to\":" + JsonNumber(bins.Upper(b)) +
                        ",\"count\":" + std::to_string(counts[b]) +
                        ",\"share\":" + viz::NumberText(shares[b]) + "}";

@@ -91,23 +91,6 @@ double ParseTime(const std::string& text, const char* option) {
     return time.GetDblSecond();
 }
 
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 // A number's text as JSON: as it is when it is a finite number, else quoted.
 std::string JsonNumber(const std::string& s) {
     char* end = nullptr;

@@ -2,9 +2,10 @@
 // records (handsets switching between TD-SCDMA and GSM, LTE handsets,
 // scanners, events, messages and marks) read, decoded, converted and stored
 // by the outdoor log importer, beside a plain read of the same file (read()
-// in 1 MiB blocks). Reports records per second, the peak memory the import
-// added and the bytes per stored IE value (target: at least 500,000 records
-// a second on one core).
+// in 1 MiB blocks). Reports records per second (of wall time, and of the
+// process's CPU time, the figure to trust on a loaded machine), values per
+// row, the peak memory the import added and the bytes per stored IE value
+// (target: at least 500,000 records a second on one core).
 //
 // The read path as the importer takes records (fresh records from arrays of
 // 100, read and decoded) is measured on its own beside reading into one
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -51,6 +53,13 @@ uint64_t StatusBytes(const char* key) {
     return 0;
 }
 
+// CPU seconds of the process so far: the figure to compare on a loaded machine.
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 void Report(benchmark::State& state, uint64_t records, double seconds) {
     state.counters["records"] = static_cast<double>(records);
     state.counters["records_per_second"] = static_cast<double>(records) / seconds;
@@ -69,7 +78,7 @@ void PlainRead(benchmark::State& state) {
 void ImportEndToEnd(benchmark::State& state) {
     GeneratedLog& log = Log();
     IStreamManager* manager = CStreamManagerCreator::CreateStreamManager();
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     uint64_t rows = 0, values = 0, rowBytes = 0, peakAdded = 0;
     for (auto _ : state) {
         manager->Clear();
@@ -79,8 +88,10 @@ void ImportEndToEnd(benchmark::State& state) {
         // less the resident size before is what the import added.
         const uint64_t before = StatusBytes("VmRSS:");
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = CpuSeconds();
         ILogfile* imported = nullptr;
         const int result = importer.Import(log.path, &imported);
+        cpuSeconds = CpuSeconds() - cpuStart;
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // Later iterations start with the memory the first one left to the
         // allocator: the largest figure is the first one's.
@@ -101,7 +112,10 @@ void ImportEndToEnd(benchmark::State& state) {
     }
     manager->Clear();
     Report(state, log.records, seconds);
+    state.counters["records_per_cpu_second"] = static_cast<double>(log.records) / cpuSeconds;
     state.counters["rows"] = static_cast<double>(rows);
+    state.counters["values_per_row"] =
+        rows ? static_cast<double>(values) / static_cast<double>(rows) : 0;
     state.counters["ie_values"] = static_cast<double>(values);
     state.counters["peak_MB_added"] = static_cast<double>(peakAdded) / 1e6;
     state.counters["bytes_per_value_peak"] =

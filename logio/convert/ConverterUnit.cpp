@@ -155,7 +155,7 @@ std::vector<int> ConverterUnit::BeginSegment(const CTestdataBase& record,
 
 void ConverterUnit::CompleteSegment(CMemDataRow* row, const std::vector<int>& before) {
     for (int ie : before) {
-        if (ie == kIERecordID || row->HasIE(ie)) continue;
+        if (ie == kIERecordID || m_writer.Find(*row, ie) >= 0) continue;
         const MemTableFieldTypeEnum type = g_memDataType.GetType(ie);
         if (!IsCompletedType(type)) continue;
         uniFieldValue empty{};

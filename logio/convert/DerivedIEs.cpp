@@ -223,6 +223,15 @@ void RecordConverter::DeriveIEs(CTestdataBase* record, CTestdataBase* cumulative
     IEWriter& w = m_writer;
     int n = 0;
     const RowScan scan(*row);
+    // Lookups of the row through the writer's index: RowInt and RowFloat
+    // without a walk over the row each.
+    auto rowInt = [&](int ie, int& value) { return IntAt(*row, w.Find(*row, ie), value); };
+    auto rowFloat = [&](int ie, float& value) {
+        const int i = w.Find(*row, ie);
+        if (i < 0) return false;
+        value = FloatAt(*row, i);
+        return true;
+    };
 
     // 1. HS-DSCH power
     if (IntAt(*row, scan.hsdpaState, n) && n >= 1 && w.IsSelectedId(kIEHSDSCHPower)) {
@@ -243,15 +252,15 @@ void RecordConverter::DeriveIEs(CTestdataBase* record, CTestdataBase* cumulative
         for (int t : stream->crcChannels) {
             int v = 0;
             float f = 0;
-            if (RowInt(*row, kIETrCHErrorBlocksBase + t, v)) {
+            if (rowInt(kIETrCHErrorBlocksBase + t, v)) {
                 errors.Add(v);
                 contributed = true;
             }
-            if (RowInt(*row, kIETrCHBlocksBase + t, v)) {
+            if (rowInt(kIETrCHBlocksBase + t, v)) {
                 blocks.Add(v);
                 contributed = true;
             }
-            if (RowFloat(*row, kIETrCHBLERBase + t, f)) bler.Add(f);
+            if (rowFloat(kIETrCHBLERBase + t, f)) bler.Add(f);
         }
         if (contributed) {
             const double e = errors.sum, b = blocks.sum;
@@ -312,9 +321,9 @@ void RecordConverter::DeriveIEs(CTestdataBase* record, CTestdataBase* cumulative
     if (stream->strMessage.Find(kCommitPrefix) == 0) {
         for (int i = 0; i < ImportStreamState::kNeighbourCount; ++i) {
             int rscp = kNoValue, cpi = kNoValue, uarfcn = kNoValue;
-            RowInt(*row, kIENborRSCPBase + i, rscp);
-            RowInt(*row, kIENborCellParameterIDBase + i, cpi);
-            RowInt(*row, kIENborUARFCNBase + i, uarfcn);
+            rowInt(kIENborRSCPBase + i, rscp);
+            rowInt(kIENborCellParameterIDBase + i, cpi);
+            rowInt(kIENborUARFCNBase + i, uarfcn);
             stream->neighbours[static_cast<size_t>(i)] = {ToShort(rscp), ToShort(cpi),
                                                           ToShort(uarfcn)};
         }
@@ -332,8 +341,8 @@ void RecordConverter::DeriveIEs(CTestdataBase* record, CTestdataBase* cumulative
         for (size_t i = 0; i < count; ++i) {
             const NCell_st& c = list->vCells[i];
             int cpi = c.nCellParameterID, uarfcn = c.nUARFCN;
-            RowInt(*row, kIENborCellParameterIDBase + static_cast<int>(i), cpi);
-            RowInt(*row, kIENborUARFCNBase + static_cast<int>(i), uarfcn);
+            rowInt(kIENborCellParameterIDBase + static_cast<int>(i), cpi);
+            rowInt(kIENborUARFCNBase + static_cast<int>(i), uarfcn);
             consider({ToShort(RSCPFromByte(c.nRSCP)), ToShort(cpi), ToShort(uarfcn)});
         }
     } else if (!rowHasNeighbours) {

@@ -184,7 +184,7 @@ void GsmUnit::WriteBlocks(const CTestdataBase& r) {
     }
     WriteMessageAndEvent(r);
     // The header holds the network mode already, with the same value.
-    if (!m_row->HasIE(kIENetworkMode))
+    if (m_writer.Find(*m_row, kIENetworkMode) < 0)
         m_writer.WriteCoded(r.m_nNetworkMode, r.m_nNetworkMode, kIENetworkMode);
     if (const auto* b = r.m_pGSMSCellSysInfo) {
         // Identities of the serving cell: -1 is no value, -2 an invalid one.

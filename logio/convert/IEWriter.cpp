@@ -31,8 +31,10 @@ void IEWriter::WriteValue(int ie, uniFieldValue value) {
 }
 
 void IEWriter::ReplaceValue(int ie, uniFieldValue value) {
-    if (!m_row || !m_row->HasIE(ie)) return WriteValue(ie, value);
-    m_row->AddIE(ie, value);
+    if (!m_row) return;
+    const int at = m_index.Find(*m_row, ie);
+    if (at < 0) return WriteValue(ie, value);
+    m_row->ReplaceValueAt(at, value);
     if (m_stream && ie >= 0) Register(*m_stream, ie);
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "logio/convert/IENumberBits.h"
+#include "logio/convert/RowIndex.h"
 #include "logio/host/MemDataRow.h"
 #include "logio/host/ProjectRecords.h"
 #include "platform/CString.h"
@@ -56,15 +57,25 @@ public:
     ImportStreamState* GetStream() const { return m_stream; }
     void SetFilterMode(int mode) { m_filterMode = mode; }
     int GetFilterMode() const { return m_filterMode; }
-    void SetRow(CMemDataRow* row) { m_row = row; }
+    void SetRow(CMemDataRow* row) {
+        m_row = row;
+        m_index.Reset();
+    }
     CMemDataRow* GetRow() const { return m_row; }
     void SetContext(ImportStreamState* stream, int filterMode, CMemDataRow* row) {
         m_stream = stream;
         m_filterMode = filterMode;
         m_row = row;
+        m_index.Reset();
     }
     bool IsBasicOnly() const { return m_basicOnly; }
     void SetBasicOnly(bool basicOnly) { m_basicOnly = basicOnly; }
+
+    // Position of the first value of ie in row (-1: none) through the writer's
+    // index, which follows the row set last; rows filled by appending and by
+    // replacing in place only.
+    int Find(const CMemDataRow& row, int ie) { return m_index.Find(row, ie); }
+    bool RowHas(int ie) { return m_row && m_index.Find(*m_row, ie) >= 0; }
 
     // Writes unfiltered and registers the IE.
     void WriteValue(int ie, uniFieldValue value);
@@ -95,5 +106,6 @@ private:
     ImportStreamState* m_stream = nullptr;
     int m_filterMode = 0;
     CMemDataRow* m_row = nullptr;
+    RowIndex m_index;
     bool m_basicOnly = false;
 };

@@ -94,7 +94,7 @@ void LteUnitBase::WriteMHz(int ie, uint16_t earfcn) {
 }
 
 void LteUnitBase::Write16IfFirst(int ie, uint16_t raw) {
-    if (!m_writer.GetRow()->HasIE(ie)) Write16(ie, raw);
+    if (!m_writer.RowHas(ie)) Write16(ie, raw);
 }
 
 void LteUnitBase::WriteSiteDistance(uint32_t cellKey, const CTestdataBase& record,
@@ -197,7 +197,7 @@ CMemDataRow* LteUeUnit::ConvertLteUeRecord(CTestdataBase* record, CTestdataBase*
                 Write16(ie, raw);
         }
         // The MCC of the country when the serving cell gave none.
-        if (!row->HasIE(kIEMCC) && m_writer.IsSelectedId(kIEMCC))
+        if (m_writer.Find(*row, kIEMCC) < 0 && m_writer.IsSelectedId(kIEMCC))
             m_writer.WriteValue(kIEMCC, NumberFieldValue(kIEMCC, kDefaultMCC));
         WriteSiteDistance(b->nCellKey, *record, *stream);
 

@@ -124,6 +124,9 @@ public:
     // Appends without looking for an earlier value of the same IE; a negative
     // number is not added.
     virtual void QuickAddIE(int ie, uniFieldValue value);
+    // Replaces the value at index (0 <= index < GetIECount()), which keeps its
+    // place: AddIE for a caller that knows where the IE is.
+    void ReplaceValueAt(int index, uniFieldValue value);
     // 1 and the value when the row holds the IE, else 0.
     virtual int GetIEValueByID(int ie, uniFieldValue& value) const;
     virtual bool RemoveIE(int ie);

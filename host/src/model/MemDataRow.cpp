@@ -312,10 +312,15 @@ bool CMemDataRow::AddIE(int ie, uniFieldValue value) {
         QuickAddIE(ie, value);
         return true;
     }
-    FreeValue(at);
-    reinterpret_cast<uint32_t*>(m_block)[at] = WordFor(ie);
-    reinterpret_cast<uniFieldValue*>(Values())[at] = value;
+    ReplaceValueAt(at, value);
     return true;
+}
+
+void CMemDataRow::ReplaceValueAt(int index, uniFieldValue value) {
+    FreeValue(index);
+    auto* ids = reinterpret_cast<uint32_t*>(m_block);
+    ids[index] = WordFor(static_cast<int>(ids[index] & ~kOwnsText));
+    reinterpret_cast<uniFieldValue*>(Values())[index] = value;
 }
 
 int CMemDataRow::GetIEValueByID(int ie, uniFieldValue& value) const {

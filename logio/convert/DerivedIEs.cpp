@@ -283,19 +283,12 @@ void RecordConverter::DeriveIEs(CTestdataBase* record, CTestdataBase* cumulative
     auto lists = [&](int countIndex, int count, const auto& families) {
         if (!IntAt(*row, countIndex, n) || n <= 0) return;
         for (const ListFamily& family : families) {
-            // One pass over the row rather than a search per entry; the first
-            // value of an IE counts, as a search would find it.
-            std::array<float, kMeasResultCount> values{};
-            uint64_t found = 0;
-            for (int k = 0, m = row->GetIECount(); k < m; ++k) {
-                const int i = row->GetParamID(k) - family.base;
-                if (i < 0 || i >= count || (found >> i & 1u)) continue;
-                found |= uint64_t{1} << i;
-                values[static_cast<size_t>(i)] = FloatAt(*row, k);
-            }
+            // The first value of an IE counts, as a search finds it.
             Accumulator acc;
-            for (int i = 0; i < count; ++i)
-                if (found >> i & 1u) acc.Add(values[static_cast<size_t>(i)]);
+            for (int i = 0; i < count; ++i) {
+                float v = 0;
+                if (rowFloat(family.base + i, v)) acc.Add(v);
+            }
             if (!acc.read || (family.detail && w.IsBasicOnly())) continue;
             if (w.IsSelectedId(family.maxIE))
                 w.ReplaceValue(family.maxIE, FloatFieldValue(static_cast<float>(acc.max)));

@@ -1,5 +1,7 @@
 #include "logio/convert/IEWriter.h"
 
+#include <array>
+
 #include "logio/convert/ImportStreamState.h"
 #include "logio/host/HostDefs.h"
 #include "logio/host/Project.h"
@@ -24,10 +26,9 @@ void IEWriter::Register(ImportStreamState& stream, int ie) {
     if (!name.IsEmpty()) stream.ieNames.insert(name);
 }
 
-void IEWriter::WriteValue(int ie, uniFieldValue value) {
-    if (!m_row) return;
-    m_row->QuickAddIE(ie, value);
-    if (m_stream && ie >= 0) Register(*m_stream, ie);
+void IEWriter::SetStream(ImportStreamState* stream) {
+    m_stream = stream;
+    m_streamBits = stream ? &stream->ieBits : nullptr;
 }
 
 void IEWriter::ReplaceValue(int ie, uniFieldValue value) {
@@ -36,16 +37,6 @@ void IEWriter::ReplaceValue(int ie, uniFieldValue value) {
     if (at < 0) return WriteValue(ie, value);
     m_row->ReplaceValueAt(at, value);
     if (m_stream && ie >= 0) Register(*m_stream, ie);
-}
-
-void IEWriter::WriteCoded(int code, int value, int ie) {
-    if (code == kCodeAbsent) return;
-    WriteValue(ie, IntFieldValue(code == kCodeInvalid ? kNoValue : value));
-}
-
-void IEWriter::WriteCodedIfSelected(int code, int value, int ie, int filterIE) {
-    if (!IsSelectedId(filterIE < 0 ? ie : filterIE)) return;
-    WriteCoded(code, value, ie);
 }
 
 void IEWriter::WriteFloatCoded(float code, float value, int ie) {
@@ -67,9 +58,28 @@ bool IEWriter::IsSelectedName(const CString& name) const {
     return m_filterMode != kFilterSelected || (m_selection && m_selection->count(name) != 0);
 }
 
+namespace {
+
+// The empty value of each field type, worked out once: most values a row of
+// a long-running stream gets are blanks.
+uniFieldValue EmptyValue(MemTableFieldTypeEnum type) {
+    static const std::array<uniFieldValue, MEMTABLE_FIELD_FLOAT + 1> kEmpty = [] {
+        std::array<uniFieldValue, MEMTABLE_FIELD_FLOAT + 1> empty{};
+        for (size_t t = 0; t < empty.size(); ++t)
+            InitMemTableFieldByType(static_cast<MemTableFieldTypeEnum>(t), empty[t]);
+        return empty;
+    }();
+    const auto t = static_cast<size_t>(type);
+    if (t < kEmpty.size()) return kEmpty[t];
+    uniFieldValue other{};
+    InitMemTableFieldByType(type, other);
+    return other;
+}
+
+}  // namespace
+
 void IEWriter::BlankIfPresent(int ie, MemTableFieldTypeEnum type) {
-    if (!m_stream || !m_stream->ieBits.Test(ie)) return;
-    uniFieldValue empty{};
-    InitMemTableFieldByType(type, empty);
-    WriteValue(ie, empty);
+    if (!m_streamBits || !m_streamBits->Test(ie)) return;
+    // The stream has the IE: there is nothing to register.
+    if (m_row) m_row->QuickAddIE(ie, EmptyValue(type));
 }

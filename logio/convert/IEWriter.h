@@ -53,7 +53,7 @@ public:
     const ImpIESettingMap* GetSelection() const { return m_selection; }
     const std::map<int, SelectedIE>& GetSelectedIds() const { return m_selectedIds; }
 
-    void SetStream(ImportStreamState* stream) { m_stream = stream; }
+    void SetStream(ImportStreamState* stream);
     ImportStreamState* GetStream() const { return m_stream; }
     void SetFilterMode(int mode) { m_filterMode = mode; }
     int GetFilterMode() const { return m_filterMode; }
@@ -63,10 +63,9 @@ public:
     }
     CMemDataRow* GetRow() const { return m_row; }
     void SetContext(ImportStreamState* stream, int filterMode, CMemDataRow* row) {
-        m_stream = stream;
+        SetStream(stream);
         m_filterMode = filterMode;
-        m_row = row;
-        m_index.Reset();
+        SetRow(row);
     }
     bool IsBasicOnly() const { return m_basicOnly; }
     void SetBasicOnly(bool basicOnly) { m_basicOnly = basicOnly; }
@@ -77,13 +76,24 @@ public:
     int Find(const CMemDataRow& row, int ie) { return m_index.Find(row, ie); }
     bool RowHas(int ie) { return m_row && m_index.Find(*m_row, ie) >= 0; }
 
-    // Writes unfiltered and registers the IE.
-    void WriteValue(int ie, uniFieldValue value);
+    // Writes unfiltered and registers the IE. Inline: it is the step of
+    // nearly every value, and the stream has nearly every IE already.
+    void WriteValue(int ie, uniFieldValue value) {
+        if (!m_row) return;
+        m_row->QuickAddIE(ie, value);
+        if (m_streamBits && ie >= 0 && !m_streamBits->Test(ie)) Register(*m_stream, ie);
+    }
     // WriteValue, replacing a value the row holds already.
     void ReplaceValue(int ie, uniFieldValue value);
-    void WriteCoded(int code, int value, int ie);
+    void WriteCoded(int code, int value, int ie) {
+        if (code == kCodeAbsent) return;
+        WriteValue(ie, IntFieldValue(code == kCodeInvalid ? kNoValue : value));
+    }
     // filterIE < 0 filters by ie itself.
-    void WriteCodedIfSelected(int code, int value, int ie, int filterIE = -1);
+    void WriteCodedIfSelected(int code, int value, int ie, int filterIE = -1) {
+        if (!IsSelectedId(filterIE < 0 ? ie : filterIE)) return;
+        WriteCoded(code, value, ie);
+    }
     void WriteFloatCoded(float code, float value, int ie);
     void WriteFloatCodedIfSelected(float code, float value, int ie, int filterIE = -1);
     // A zero-terminated copy of len bytes, which the row owns; nothing for null bytes.
@@ -104,6 +114,7 @@ private:
     std::map<int, SelectedIE> m_selectedIds;
     IENumberBits m_selectedBits;  // the keys of m_selectedIds
     ImportStreamState* m_stream = nullptr;
+    const IENumberBits* m_streamBits = nullptr;  // the stream's ieBits
     int m_filterMode = 0;
     CMemDataRow* m_row = nullptr;
     RowIndex m_index;

@@ -49,6 +49,44 @@ TEST_F(TypesFixture, RowOwnsItsTextsThroughReplaceRemoveAndCopy) {
     // The sanitizer build turns any double free or leak above into a failure.
 }
 
+// The search goes eight numbers a step: a first value in every place of a
+// step and in the tail, texts (marked in their number word) among them, and
+// a number met twice is found where it is first.
+TEST_F(TypesFixture, LookupsInALargeRowFindTheFirstValueOfEachIE) {
+    CMemDataRow row;
+    constexpr int kValues = 37;  // four steps of eight and a tail of five
+    for (int i = 0; i < kValues; ++i) {
+        if (i % 5 == 3)
+            row.QuickAddIE(kText, MakeTextFieldValue(std::to_string(i)));
+        else
+            row.QuickAddIE(1000 + i, IntFieldValue(i));
+    }
+    row.QuickAddIE(1000 + 9, IntFieldValue(-9));  // a second value of IE 1009
+    uniFieldValue v{};
+    for (int i = 0; i < kValues; ++i) {
+        if (i % 5 == 3) continue;
+        ASSERT_EQ(row.GetIEValueByID(1000 + i, v), 1) << i;
+        EXPECT_EQ(v.iValue, i);
+    }
+    CString text;
+    ASSERT_TRUE(row.GetIEValueText(kText, text));
+    EXPECT_EQ(text, "3");
+    EXPECT_FALSE(row.HasIE(1003));
+    EXPECT_FALSE(row.HasIE(1000 + kValues));
+    EXPECT_FALSE(row.HasIE(-1));
+
+    // A replaced value keeps its place; a replaced text is freed (sanitizer build).
+    row.ReplaceValueAt(3, MakeTextFieldValue("replaced"));
+    row.ReplaceValueAt(9, IntFieldValue(90));
+    EXPECT_EQ(row.GetIECount(), kValues + 1);
+    ASSERT_TRUE(row.GetIEValueText(kText, text));
+    EXPECT_EQ(text, "replaced");
+    ASSERT_EQ(row.GetIEValueByID(1009, v), 1);
+    EXPECT_EQ(v.iValue, 90);
+    EXPECT_EQ(row.GetParamID(9), 1009);
+    EXPECT_EQ(row.GetParamValue(kValues).iValue, -9);
+}
+
 TEST_F(TypesFixture, EmptyValuesAndTextsPerFieldType) {
     struct Case {
         MemTableFieldTypeEnum type;

@@ -1,11 +1,16 @@
 #include "logio/host/MemDataRow.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "logio/host/HostDefs.h"
 
@@ -292,8 +297,25 @@ void CMemDataRow::SetFFTReport(const int16_t* points, int count) {
 
 int CMemDataRow::Find(int ie) const {
     if (ie < 0) return -1;
-    for (uint32_t i = 0; i < m_count; ++i)
-        if (IdAt(static_cast<int>(i)) == ie) return static_cast<int>(i);
+    const auto* ids = reinterpret_cast<const uint32_t*>(m_block);
+    const auto target = static_cast<uint32_t>(ie);
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Eight numbers a step, so that a search through a row of hundreds of
+    // values stays cheap.
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(~kOwnsText));
+    const __m128i want = _mm_set1_epi32(ie);
+    for (; i + 8 <= m_count; i += 8) {
+        const auto* at = reinterpret_cast<const __m128i*>(ids + i);
+        const __m128i low = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(at), mask), want);
+        const __m128i high = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(at + 1), mask), want);
+        const auto hits = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(low)) |
+                                                _mm_movemask_ps(_mm_castsi128_ps(high)) << 4);
+        if (hits) return static_cast<int>(i) + std::countr_zero(hits);
+    }
+#endif
+    for (; i < m_count; ++i)
+        if ((ids[i] & ~kOwnsText) == target) return static_cast<int>(i);
     return -1;
 }
 

@@ -1,6 +1,7 @@
 // A generated stored log in the temporary folder for the log benchmarks, with
 // the best of three plain reads of it (read() in 1 MiB blocks) to compare
-// with. Removed when the benchmark ends.
+// with, and the read-and-decode loop the benchmarks time with their own way of
+// handing out records. Removed when the benchmark ends.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,11 @@
 #include <vector>
 
 #include "host/logstore/LogGenerator.h"
+#include "logio/host/DataStore.h"
+#include "logio/host/Decode.h"
+#include "logio/host/Testdata.h"
 #include "platform/CString.h"
+#include "platform/Path.h"
 
 struct GeneratedLog {
     CString path;
@@ -63,5 +68,28 @@ struct GeneratedLog {
         }
         ::close(fd);
         return total;
+    }
+
+    // Reads and decodes every record once, each into the record next() hands
+    // out, calling done() after each: the records decoded, and in seconds the
+    // wall time the reading took.
+    template <class Next, class Done>
+    uint64_t ReadAndDecode(Next next, Done done, double& seconds) const {
+        const platform::PathParts parts = platform::SplitPath(path);
+        CDecoder decoder;
+        const auto start = std::chrono::steady_clock::now();
+        CLogFileManager store;
+        store.OpenFile(parts.directory, parts.fileName, 0);
+        const int version = store.GetLogFileVersion();
+        uint64_t decoded = 0;
+        for (;;) {
+            CTestdataBase* record = next();
+            if (!store.ReadFile(record)) break;
+            if (decoder.Decode(version, record, record)) ++decoded;
+            done();
+        }
+        store.CloseReadingFile();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return decoded;
     }
 };

@@ -29,12 +29,9 @@
 #include "GeneratedLog.h"
 #include "host/logstore/LogGenerator.h"
 #include "logio/facade/Importer.h"
-#include "logio/host/DataStore.h"
-#include "logio/host/Decode.h"
 #include "logio/host/StreamManager.h"
 #include "logio/host/Testdata.h"
 #include "logio/importer/LogImporter.h"
-#include "platform/Path.h"
 
 namespace {
 
@@ -127,51 +124,26 @@ void ImportEndToEnd(benchmark::State& state) {
 // The read path as the importer takes records: fresh records from arrays of
 // 100, each read and decoded, the array freed once its hundredth is done.
 void ReadPathFreshRecords(benchmark::State& state) {
-    GeneratedLog& log = Log();
-    const platform::PathParts parts = platform::SplitPath(log.path);
-    CDecoder decoder;
     uint64_t records = 0;
     double seconds = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        CLogFileManager store;
-        store.OpenFile(parts.directory, parts.fileName, 0);
-        const int version = store.GetLogFileVersion();
         CRecordPool pool;
-        records = 0;
-        for (;;) {
-            CTestdataBase* record = pool.Next();
-            if (!store.ReadFile(record)) break;
-            if (decoder.Decode(version, record, record)) ++records;
-            pool.ReleaseIfUsedUp();
-        }
-        store.CloseReadingFile();
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        records = Log().ReadAndDecode([&] { return pool.Next(); },
+                                      [&] { pool.ReleaseIfUsedUp(); }, seconds);
     }
-    if (records != log.records) state.SkipWithError("not every record decoded");
+    if (records != Log().records) state.SkipWithError("not every record decoded");
     Report(state, records, seconds);
 }
 
 // The same into one record read into again and again.
 void ReadPathReusedRecord(benchmark::State& state) {
-    GeneratedLog& log = Log();
-    const platform::PathParts parts = platform::SplitPath(log.path);
-    CDecoder decoder;
     uint64_t records = 0;
     double seconds = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        CLogFileManager store;
-        store.OpenFile(parts.directory, parts.fileName, 0);
-        const int version = store.GetLogFileVersion();
         CTestdataBase record;
-        records = 0;
-        while (store.ReadFile(&record))
-            if (decoder.Decode(version, &record, &record)) ++records;
-        store.CloseReadingFile();
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        records = Log().ReadAndDecode([&] { return &record; }, [] {}, seconds);
     }
-    if (records != log.records) state.SkipWithError("not every record decoded");
+    if (records != Log().records) state.SkipWithError("not every record decoded");
     Report(state, records, seconds);
 }
 

@@ -16,10 +16,7 @@
 #include "GeneratedLog.h"
 #include "host/logstore/LogGenerator.h"
 #include "host/logstore/RecordJson.h"
-#include "logio/host/DataStore.h"
-#include "logio/host/Decode.h"
 #include "logio/host/Testdata.h"
-#include "platform/Path.h"
 
 namespace {
 
@@ -44,57 +41,35 @@ void PlainRead(benchmark::State& state) {
 
 // One record read into again and again, as a tool reading a whole log does.
 void ReadAndDecode(benchmark::State& state) {
-    GeneratedLog& log = Log();
-    const platform::PathParts parts = platform::SplitPath(log.path);
-    std::unique_ptr<IDecoder> decoder(new CDecoder());
     uint64_t records = 0;
     double seconds = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        CLogFileManager store;
-        store.OpenFile(parts.directory, parts.fileName, 0);
-        const int version = store.GetLogFileVersion();
         CTestdataBase record;
-        records = 0;
-        while (store.ReadFile(&record)) {
-            if (decoder->Decode(version, &record, &record)) ++records;
-        }
-        store.CloseReadingFile();
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        records = Log().ReadAndDecode([&] { return &record; }, [] {}, seconds);
     }
-    if (records != log.records) state.SkipWithError("not every record decoded");
+    if (records != Log().records) state.SkipWithError("not every record decoded");
     Report(state, records, seconds);
 }
 
 // Fresh records in arrays of 100, freed once the hundredth is done, as the
 // log importer takes them.
 void ReadAndDecodeFreshRecords(benchmark::State& state) {
-    GeneratedLog& log = Log();
-    const platform::PathParts parts = platform::SplitPath(log.path);
-    CDecoder decoder;
     uint64_t records = 0;
     double seconds = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        CLogFileManager store;
-        store.OpenFile(parts.directory, parts.fileName, 0);
-        const int version = store.GetLogFileVersion();
-        records = 0;
         std::unique_ptr<CTestdataBase[]> pool;
         int used = 100;
-        for (;;) {
-            if (used == 100) {
-                pool.reset(new CTestdataBase[100]);
-                used = 0;
-            }
-            CTestdataBase& record = pool[used++];
-            if (!store.ReadFile(&record)) break;
-            if (decoder.Decode(version, &record, &record)) ++records;
-        }
-        store.CloseReadingFile();
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        records = Log().ReadAndDecode(
+            [&] {
+                if (used == 100) {
+                    pool.reset(new CTestdataBase[100]);
+                    used = 0;
+                }
+                return &pool[used++];
+            },
+            [] {}, seconds);
     }
-    if (records != log.records) state.SkipWithError("not every record decoded");
+    if (records != Log().records) state.SkipWithError("not every record decoded");
     Report(state, records, seconds);
 }
 

@@ -112,62 +112,50 @@ public:
             error = kDamaged;
             return false;
         }
-        if (scanner) return Scan(name, part, limit, maxDepth, error);
+        if (scanner) {
+            CXmlScanner scan(part, maxDepth);
+            return Inflate(name, part, limit, error, [&](const char* data, int n) {
+                if (scan.Feed(data, static_cast<size_t>(n), n == 0)) return true;
+                if (!(part.done && part.failure.IsEmpty()))
+                    error = !part.failure.IsEmpty()
+                                ? part.failure
+                                : CString::Formatted("%s: %s", name.c_str(), scan.Error());
+                return false;
+            });
+        }
         XML_Parser parser = XML_ParserCreate("UTF-8");
         ParseState state{parser, &part, 0, maxDepth};
         XML_SetUserData(parser, &state);
         XML_SetElementHandler(parser, OnStart, OnEnd);
         XML_SetCharacterDataHandler(parser, OnText);
         XML_SetStartDoctypeDeclHandler(parser, OnDoctype);
-        std::string buffer(kChunk, '\0');
-        uint64_t total = 0;
-        bool ok = true;
-        for (;;) {
-            const int n = unzReadCurrentFile(m_zip, buffer.data(), static_cast<unsigned>(kChunk));
-            if (n < 0) {
-                error = kDamaged;
-                ok = false;
-                break;
-            }
-            total += static_cast<uint64_t>(n);
-            if (total > limit) {
-                error = CString::Formatted("%s inflates past %llu bytes", name.c_str(),
-                                           static_cast<unsigned long long>(limit));
-                ok = false;
-                break;
-            }
-            if (XML_Parse(parser, buffer.data(), n, n == 0) != XML_STATUS_OK) {
-                if (part.done && part.failure.IsEmpty()) break;
-                ok = false;
-                if (state.tooDeep)
-                    error = CString::Formatted("%s nests elements deeper than %d", name.c_str(),
-                                               maxDepth);
-                else if (state.doctype)
-                    error = CString::Formatted("%s declares a document type", name.c_str());
-                else if (!part.failure.IsEmpty())
-                    error = part.failure;
-                else
-                    error = CString::Formatted("%s is not well-formed XML (line %lu)", name.c_str(),
-                                               XML_GetCurrentLineNumber(parser));
-                break;
-            }
-            if (n == 0) break;
-        }
+        const bool ok = Inflate(name, part, limit, error, [&](const char* data, int n) {
+            if (XML_Parse(parser, data, n, n == 0) == XML_STATUS_OK) return true;
+            if (part.done && part.failure.IsEmpty()) return false;
+            if (state.tooDeep)
+                error = CString::Formatted("%s nests elements deeper than %d", name.c_str(),
+                                           maxDepth);
+            else if (state.doctype)
+                error = CString::Formatted("%s declares a document type", name.c_str());
+            else if (!part.failure.IsEmpty())
+                error = part.failure;
+            else
+                error = CString::Formatted("%s is not well-formed XML (line %lu)", name.c_str(),
+                                           XML_GetCurrentLineNumber(parser));
+            return false;
+        });
         XML_ParserFree(parser);
-        const bool stoppedEarly = ok && part.done;
-        const int closed = unzCloseCurrentFile(m_zip);
-        if (ok && !stoppedEarly && closed != UNZ_OK) {
-            error = CString::Formatted("%s fails its checksum", name.c_str());
-            ok = false;
-        }
         return ok;
     }
 
 private:
-    // Parse with the scanner, the current member open.
-    bool Scan(const std::string& name, XmlPart& part, uint64_t limit, int maxDepth,
-              CString& error) {
-        CXmlScanner scanner(part, maxDepth);
+    // Inflates the open member in chunks into feed(data, n), n == 0 for the
+    // end, and closes it. feed returns false to stop: a success when the part
+    // is done without a failure, else feed has said why in error. False when
+    // the member is damaged, inflates past limit or fails its checksum.
+    template <class Feed>
+    bool Inflate(const std::string& name, const XmlPart& part, uint64_t limit, CString& error,
+                 Feed feed) {
         std::string buffer(kChunk, '\0');
         uint64_t total = 0;
         bool ok = true;
@@ -185,12 +173,8 @@ private:
                 ok = false;
                 break;
             }
-            if (!scanner.Feed(buffer.data(), static_cast<size_t>(n), n == 0)) {
-                if (part.done && part.failure.IsEmpty()) break;
-                ok = false;
-                error = !part.failure.IsEmpty()
-                            ? part.failure
-                            : CString::Formatted("%s: %s", name.c_str(), scanner.Error());
+            if (!feed(buffer.data(), n)) {
+                ok = part.done && part.failure.IsEmpty();
                 break;
             }
             if (n == 0) break;

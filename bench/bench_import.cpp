@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "CpuTime.h"
 #include "GeneratedLog.h"
 #include "host/logstore/LogGenerator.h"
 #include "logio/facade/Importer.h"
@@ -48,13 +49,6 @@ uint64_t StatusBytes(const char* key) {
     while (std::getline(status, line))
         if (line.compare(0, keyLen, key) == 0) return std::strtoull(line.c_str() + keyLen + 1, nullptr, 10) * 1024;
     return 0;
-}
-
-// CPU seconds of the process so far: the figure to compare on a loaded machine.
-double CpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 void Report(benchmark::State& state, uint64_t records, double seconds) {

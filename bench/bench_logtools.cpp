@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "CpuTime.h"
 #include "host/logstore/LogGenerator.h"
 #include "logio/res/LogioResources.h"
 #include "logio/res/ToolResources.h"
@@ -63,19 +64,13 @@ struct Took {
     }
 };
 
-double CpuNow() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
 template <class F>
 Took Time(F f) {
     const auto wall = std::chrono::steady_clock::now();
-    const double cpu = CpuNow();
+    const double cpu = CpuSeconds();
     f();
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(),
-            CpuNow() - cpu};
+            CpuSeconds() - cpu};
 }
 
 // The best of each, and their ratios, as counters.

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "CpuTime.h"
 #include "host/tables/IETable.h"
 #include "logio/host/IENumbers.h"
 #include "logio/host/Project.h"
@@ -36,12 +37,6 @@ long Points() {
     const char* env = std::getenv("PLOT_BENCH_POINTS");
     const long n = env ? std::atol(env) : 1000000;
     return n > 0 ? n : 1000000;
-}
-
-double CpuSeconds() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 std::string OutPath() {

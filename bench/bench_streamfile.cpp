@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "CpuTime.h"
 #include "host/logstore/LogGenerator.h"
 #include "host/streamfile/HostCommunicator.h"
 #include "host/streamfile/StreamFileWriter.h"
@@ -36,13 +37,6 @@
 namespace {
 
 IStreamManager* Manager() { return CStreamManagerCreator::CreateStreamManager(); }
-
-// Process CPU seconds: the machine may be shared, so ratios are taken in CPU time.
-double CpuSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // Drops every loaded log and gives the freed memory back, so that each run
 // starts like a fresh process instead of paying for the previous run's frees.

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "CpuTime.h"
 #include "host/tables/IETable.h"
 #include "logio/exchange/TextExporter.h"
 #include "logio/host/MemDataRow.h"
@@ -42,12 +43,6 @@ std::string OutPath(const char* what) {
     const char* dir = std::getenv("TMPDIR");
     return std::string(dir && *dir ? dir : "/tmp") + "/bench_textexport_" + what + "_" +
            std::to_string(::getpid()) + ".txt";
-}
-
-double CpuSeconds() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 // The values of one row, the same formulas in every side: odd chosen

@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "CpuTime.h"
 #include "logio/exchange/TextImporter.h"
 #include "logio/host/HostDefs.h"
 #include "logio/host/Project.h"
@@ -86,13 +87,6 @@ std::vector<CString> NumericIEs() {
             names.push_back(ie.name);
     }
     return names;
-}
-
-// CPU seconds of this process: the machine may be busy with other work.
-double CpuSeconds() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 long ResidentBytes() {

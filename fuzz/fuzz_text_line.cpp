@@ -1,6 +1,7 @@
 // Lines of text measurement files through the splitting rule, the time-text
-// parser and ParseLine. The first byte picks the separator, the second the
-// date format; the rest is the line.
+// parser (its fixed layouts checked against its general rules) and
+// ParseLine. The first byte picks the separator, the second the date format;
+// the rest is the line.
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         const double t = ParseTimeSeconds(f, format);
         if (t != kNoValueD && !std::isfinite(t)) __builtin_trap();
+        // The fixed layouts' short road must end where the general rules do.
+        double fixed = 0;
+        if (timetext::ParseFixedLayout(f, format, nullptr, fixed) &&
+            fixed != timetext::ParseTimeSecondsGeneral(f, format, nullptr))
+            __builtin_trap();
     }
 
     // Every memory type and a time column; the IE table comes from the

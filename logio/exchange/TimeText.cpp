@@ -55,9 +55,11 @@ inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 // from_chars reads it: its digits and the power of ten they are divided by
 // are both exact doubles, so the one division rounds correctly. False for
 // anything else, which from_chars reads.
+constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr int kShortDigits = 15;
+
 bool ShortDecimal(const char* p, const char* end, double& value) {
-    constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     uint64_t digits = 0;
     int count = 0, fraction = 0;
     for (; p < end && IsDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
@@ -65,7 +67,7 @@ bool ShortDecimal(const char* p, const char* end, double& value) {
         for (++p; p < end && IsDigit(*p); ++p, ++count, ++fraction)
             digits = digits * 10 + static_cast<unsigned>(*p - '0');
     }
-    if (count == 0 || count > 15 || (p < end && (*p == 'e' || *p == 'E'))) return false;
+    if (count == 0 || count > kShortDigits || (p < end && (*p == 'e' || *p == 'E'))) return false;
     value = static_cast<double>(digits) / kPowers[fraction];
     return true;
 }
@@ -139,7 +141,124 @@ int TimeTextFormatByName(const CString& name) {
     return TIMEFMT_PLAIN_SECONDS;
 }
 
-double ParseTimeSeconds(std::string_view f, int format, TimeTextCache* cache) {
+double ParseTimeSeconds(std::string_view field, int format, TimeTextCache* cache) {
+    double seconds;
+    if (timetext::ParseFixedLayout(field, format, cache, seconds)) return seconds;
+    return timetext::ParseTimeSecondsGeneral(field, format, cache);
+}
+
+namespace {
+
+// n digits at p as a number; false when one of them is no digit.
+inline bool Digits(const char* p, int n, int& value) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned d = static_cast<unsigned char>(p[i] - '0');
+        if (d > 9) return false;
+        v = v * 10 + static_cast<int>(d);
+    }
+    value = v;
+    return true;
+}
+
+// "hh:nn" at p (hh:nn:ss follows, the seconds are read apart).
+inline bool HoursMinutes(const char* p, int& hh, int& nn) {
+    return p[2] == ':' && p[5] == ':' && Digits(p, 2, hh) && Digits(p + 3, 2, nn);
+}
+
+// Two digits of seconds at p and, when withFraction, an optional "." and at
+// least one more digit; p is moved past them. The value is the one
+// ShortDecimal gives for the same text: the digits as one integer divided by
+// an exact power of ten, so the fraction is limited to what it reads exactly.
+bool SecondsAt(const char*& p, const char* end, bool withFraction, double& seconds) {
+    int ss;
+    if (end - p < 2 || !Digits(p, 2, ss)) return false;
+    p += 2;
+    uint64_t digits = static_cast<uint64_t>(ss);
+    int fraction = 0;
+    if (withFraction && p < end && *p == '.') {
+        for (++p; p < end && IsDigit(*p); ++p) {
+            if (++fraction > kShortDigits - 2) return false;
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        }
+        if (fraction == 0) return false;
+    }
+    seconds = static_cast<double>(digits) / kPowers[fraction];
+    return true;
+}
+
+// "dd-mm-yyyy" (or "mm-dd-yyyy") at p, exactly to end.
+bool DayMonthYear(const char* p, const char* end, bool dayFirst, int& year, int& month,
+                  int& day) {
+    int a, b;
+    if (end - p != 10 || p[2] != '-' || p[5] != '-' || !Digits(p, 2, a) || !Digits(p + 3, 2, b) ||
+        !Digits(p + 6, 4, year))
+        return false;
+    day = dayFirst ? a : b;
+    month = dayFirst ? b : a;
+    return true;
+}
+
+}  // namespace
+
+bool timetext::ParseFixedLayout(std::string_view f, int format, TimeTextCache* cache,
+                                double& result) {
+    const char* p = f.data();
+    const char* const end = p + f.size();
+    int year = 0, month = 0, day = 0, hh = 0, nn = 0;
+    double seconds = 0;
+    switch (format) {
+        case TIMEFMT_TIME_OF_DAY:  // hh:nn:ss[.f]
+            if (end - p < 8 || !HoursMinutes(p, hh, nn)) return false;
+            p += 6;
+            if (!SecondsAt(p, end, true, seconds) || p != end) return false;
+            result = (hh * 60.0 + nn) * 60.0 + seconds;
+            return true;
+        case TIMEFMT_YMD_HMS_MS:    // yyyy-mm-dd hh:nn:ss:ms
+        case TIMEFMT_YMD_HMS_DOT: {  // yyyy-mm-dd hh:nn:ss[.f]
+            if (end - p < 19 || p[4] != '-' || p[7] != '-' || (p[10] != ' ' && p[10] != 'T') ||
+                !Digits(p, 4, year) || !Digits(p + 5, 2, month) || !Digits(p + 8, 2, day) ||
+                !HoursMinutes(p + 11, hh, nn))
+                return false;
+            p += 17;
+            if (format == TIMEFMT_YMD_HMS_DOT) {
+                if (!SecondsAt(p, end, true, seconds) || p != end) return false;
+                break;
+            }
+            int ss;
+            if (end - p < 4 || !Digits(p, 2, ss) || p[2] != ':') return false;
+            // The milliseconds: whole digits only, as many as ShortDecimal reads.
+            uint64_t ms = 0;
+            int count = 0;
+            for (p += 3; p < end && IsDigit(*p); ++p, ++count) {
+                if (count == kShortDigits) return false;
+                ms = ms * 10 + static_cast<unsigned>(*p - '0');
+            }
+            if (p != end || count == 0) return false;
+            seconds = ss + static_cast<double>(ms) * 0.001;
+            break;
+        }
+        case TIMEFMT_HMS_DMY:    // hh:nn:ss dd-mm-yyyy
+        case TIMEFMT_HMS_MDY:    // hh:nn:ss mm-dd-yyyy
+        case TIMEFMT_HMSMS_DMY:  // hh:nn:ss[.f] dd-mm-yyyy
+        case TIMEFMT_HMSMS_MDY: {  // hh:nn:ss[.f] mm-dd-yyyy
+            const bool withMs = format == TIMEFMT_HMSMS_DMY || format == TIMEFMT_HMSMS_MDY;
+            if (end - p < 19 || !HoursMinutes(p, hh, nn)) return false;
+            p += 6;
+            if (!SecondsAt(p, end, withMs, seconds) || p == end || *p++ != ' ' ||
+                !DayMonthYear(p, end, format == TIMEFMT_HMS_DMY || format == TIMEFMT_HMSMS_DMY,
+                              year, month, day))
+                return false;
+            break;
+        }
+        default:
+            return false;
+    }
+    result = DateTime(year, month, day, (hh * 60.0 + nn) * 60.0 + seconds, cache);
+    return true;
+}
+
+double timetext::ParseTimeSecondsGeneral(std::string_view f, int format, TimeTextCache* cache) {
     if (format == TIMEFMT_PLAIN_SECONDS || format == TIMEFMT_EPOCH_S ||
         format == TIMEFMT_EPOCH_MS) {
         double v = LeadingDouble(f);

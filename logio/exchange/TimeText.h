@@ -48,6 +48,13 @@ CString ParseTimeText(const CString& field, const CString& format);
 // sign, the leading digits; the rest is ignored and no digits give 0.
 double LeadingDouble(std::string_view text);
 namespace timetext {
+// ParseTimeSeconds in two steps. The first reads a field with the fixed
+// layout of its format (digits in their places, e.g. "2021-03-05 08:00:00.1")
+// straight from their positions and returns false for any other text (and
+// for the formats of plain numbers); the second reads any text by the
+// general rules. Both give the same seconds for a text both read.
+bool ParseFixedLayout(std::string_view field, int format, TimeTextCache* cache, double& seconds);
+double ParseTimeSecondsGeneral(std::string_view field, int format, TimeTextCache* cache);
 // LeadingInteger of more than nine digits, from the first digit.
 long long LongLeadingInteger(const char* digits, const char* end, bool negative);
 }  // namespace timetext

@@ -128,6 +128,143 @@ TEST(TextTime, CachedMinutesAgreeAcrossClockChanges) {
             << field;
 }
 
+// Texts in the fixed layout of their format are read from their positions;
+// every text must give the seconds the general rules give, whichever road it
+// takes, and the usual layouts must take the short one.
+TEST(TextTime, FixedLayoutsAgreeWithTheGeneralRules) {
+    testsupport::ScopedTimeZone tz("CET-1CEST,M3.5.0,M10.5.0/3");
+    const struct {
+        const char* field;
+        int format;
+        bool fixed;
+    } cases[] = {
+        {"2021-03-05 08:16:55.5", TIMEFMT_YMD_HMS_DOT, true},
+        {"2021-03-05 08:16:55", TIMEFMT_YMD_HMS_DOT, true},
+        {"2021-03-05T08:16:55.125", TIMEFMT_YMD_HMS_DOT, true},
+        {"2024-02-29 23:59:59.9", TIMEFMT_YMD_HMS_DOT, true},   // a leap day
+        {"2023-02-29 12:00:00.0", TIMEFMT_YMD_HMS_DOT, true},   // no leap year
+        {"2100-02-29 12:00:00.0", TIMEFMT_YMD_HMS_DOT, true},   // nor a century
+        {"2000-02-29 12:00:00.0", TIMEFMT_YMD_HMS_DOT, true},   // but every 400 years
+        {"2021-04-31 12:00:00", TIMEFMT_YMD_HMS_DOT, true},
+        {"2021-00-05 12:00:00", TIMEFMT_YMD_HMS_DOT, true},
+        {"2021-03-00 12:00:00", TIMEFMT_YMD_HMS_DOT, true},
+        {"2021-03-32 12:00:00", TIMEFMT_YMD_HMS_DOT, true},
+        {"1969-12-31 23:59:59.9", TIMEFMT_YMD_HMS_DOT, true},
+        {"1970-01-01 00:00:00.0", TIMEFMT_YMD_HMS_DOT, true},
+        {"2038-01-19 03:14:08.0", TIMEFMT_YMD_HMS_DOT, true},
+        {"9999-12-31 23:59:59.999", TIMEFMT_YMD_HMS_DOT, true},
+        {"2021-03-05 24:00:00.0", TIMEFMT_YMD_HMS_DOT, true},  // past the day's end
+        {"2021-03-05 23:59:60.5", TIMEFMT_YMD_HMS_DOT, true},
+        {"2021-03-28 02:30:00.0", TIMEFMT_YMD_HMS_DOT, true},  // skipped by the clock change
+        {"2021-03-05 08:16:55.1234567890123", TIMEFMT_YMD_HMS_DOT, true},
+        {"2021-03-05 08:16:55.12345678901234", TIMEFMT_YMD_HMS_DOT, false},  // too many digits
+        {"10000-01-01 00:00:00", TIMEFMT_YMD_HMS_DOT, false},
+        {"2021-3-05 08:16:55", TIMEFMT_YMD_HMS_DOT, false},  // one-digit fields
+        {"2021-03-05 8:16:55", TIMEFMT_YMD_HMS_DOT, false},
+        {"2021-03-05 08:16:5", TIMEFMT_YMD_HMS_DOT, false},
+        {"2021-03-05 08:16:55.", TIMEFMT_YMD_HMS_DOT, false},
+        {"2021-03-05 08:16:55.5x", TIMEFMT_YMD_HMS_DOT, false},  // trailing junk
+        {"2021-03-05 08:16:55 ", TIMEFMT_YMD_HMS_DOT, false},
+        {"2021-03-05 08:16:55:250", TIMEFMT_YMD_HMS_DOT, false},
+        {"2021-03-05 08:16:+5", TIMEFMT_YMD_HMS_DOT, false},
+        {"2021/03/05 08:16:55", TIMEFMT_YMD_HMS_DOT, false},
+        {"2021-03-05 08:16:55:250", TIMEFMT_YMD_HMS_MS, true},
+        {"2021-03-05 08:16:55:123456789012345", TIMEFMT_YMD_HMS_MS, true},
+        {"2021-03-05 08:16:55:1234567890123456", TIMEFMT_YMD_HMS_MS, false},
+        {"2021-03-05 08:16:55", TIMEFMT_YMD_HMS_MS, false},
+        {"2021-03-05 08:16:55:", TIMEFMT_YMD_HMS_MS, false},
+        {"2021-03-05 08:16:55.250", TIMEFMT_YMD_HMS_MS, false},
+        {"12:30:15.250", TIMEFMT_TIME_OF_DAY, true},
+        {"08:43:06", TIMEFMT_TIME_OF_DAY, true},
+        {"99:99:99", TIMEFMT_TIME_OF_DAY, true},
+        {"8:43:06", TIMEFMT_TIME_OF_DAY, false},
+        {"2021-03-05 08:43:06", TIMEFMT_TIME_OF_DAY, false},
+        {"08:16:55 05-03-2021", TIMEFMT_HMS_DMY, true},
+        {"08:16:55 29-02-2024", TIMEFMT_HMS_DMY, true},
+        {"08:16:55 29-02-2023", TIMEFMT_HMS_DMY, true},
+        {"08:16:55 02-29-2024", TIMEFMT_HMS_MDY, true},
+        {"08:16:55.5 05-03-2021", TIMEFMT_HMS_DMY, false},
+        {"08:16:55 5-03-2021", TIMEFMT_HMS_DMY, false},
+        {"08:16:55 05-03-20211", TIMEFMT_HMS_DMY, false},
+        {"08:16:55.75 05-03-2021", TIMEFMT_HMSMS_DMY, true},
+        {"08:16:55 05-03-2021", TIMEFMT_HMSMS_DMY, true},
+        {"08:16:55.75 03-05-2021", TIMEFMT_HMSMS_MDY, true},
+        {"08:16:55.75  03-05-2021", TIMEFMT_HMSMS_MDY, false},
+        {"1290000321", TIMEFMT_EPOCH_S, false},  // numbers keep their own rules
+        {"1610210978000", TIMEFMT_EPOCH_MS, false},
+        {"1200000000.5", TIMEFMT_PLAIN_SECONDS, false},
+    };
+    for (const auto& c : cases) {
+        double fixed = 0;
+        TimeTextCache cache;
+        EXPECT_EQ(timetext::ParseFixedLayout(c.field, c.format, &cache, fixed), c.fixed)
+            << c.field << " as " << TimeTextFormatName(c.format);
+        const double general = timetext::ParseTimeSecondsGeneral(c.field, c.format, nullptr);
+        if (c.fixed) {
+            EXPECT_EQ(fixed, general) << c.field;
+        }
+        EXPECT_EQ(ParseTimeSeconds(c.field, c.format), general) << c.field;
+    }
+
+    // Generated texts of every layout, most of them in range, some damaged
+    // by one changed, added or dropped character.
+    const char* const layouts[] = {
+        "hh:nn:ssF",             "YYYY-MM-DD hh:nn:ss:m", "YYYY-MM-DD hh:nn:ssF",
+        "hh:nn:ss DD-MM-YYYY",   "hh:nn:ss MM-DD-YYYY",   "hh:nn:ssF DD-MM-YYYY",
+        "hh:nn:ssF MM-DD-YYYY",
+    };
+    unsigned r = 77;
+    auto next = [&r](unsigned n) {
+        r = r * 1103515245u + 12345u;
+        return (r >> 8) % n;
+    };
+    auto two = [](unsigned v) { return std::string{char('0' + v / 10 % 10), char('0' + v % 10)}; };
+    int fast = 0, total = 0;
+    for (int format = 0; format < static_cast<int>(std::size(layouts)); ++format) {
+        TimeTextCache fixedCache, generalCache;
+        for (int i = 0; i < 3000; ++i) {
+            std::string text;
+            for (const char* l = layouts[format]; *l; ++l) {
+                switch (*l) {
+                    case 'Y': text += std::to_string(1960 + next(8050)); l += 3; break;
+                    case 'M': text += two(next(14)); ++l; break;
+                    case 'D': text += two(next(33)); ++l; break;
+                    case 'h': text += two(next(26)); ++l; break;
+                    case 'n': text += two(next(62)); ++l; break;
+                    case 's': text += two(next(62)); ++l; break;
+                    case 'F':
+                    case 'm': {
+                        const unsigned digits = next(16);
+                        if (*l == 'F' && digits) text += '.';
+                        for (unsigned d = 0; d < digits; ++d) text += char('0' + next(10));
+                        break;
+                    }
+                    default: text += *l;
+                }
+            }
+            if (next(4) == 0) {
+                const size_t at = next(static_cast<unsigned>(text.size()));
+                const char junk = "09-:. T/x+"[next(10)];
+                switch (next(3)) {
+                    case 0: text[at] = junk; break;
+                    case 1: text.insert(text.begin() + static_cast<long>(at), junk); break;
+                    default: text.erase(at, 1);
+                }
+            }
+            double fixed = 0;
+            const bool isFixed = timetext::ParseFixedLayout(text, format, &fixedCache, fixed);
+            const double general = timetext::ParseTimeSecondsGeneral(text, format, &generalCache);
+            if (isFixed) {
+                EXPECT_EQ(fixed, general) << text << " as " << layouts[format];
+            }
+            fast += isFixed;
+            ++total;
+        }
+    }
+    // Most texts are undamaged, and they take the short road.
+    EXPECT_GT(fast, total / 2);
+}
+
 TEST(TextTime, LeadingIntegers) {
     const std::pair<const char*, long long> cases[] = {
         {"12", 12},

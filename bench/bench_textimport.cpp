@@ -6,10 +6,13 @@
 // field with std::from_chars, keeping the rows. Memory is reported as the
 // resident bytes the import adds per value kept. Times are CPU seconds of
 // each side (the machine may be busy with other work), compared in the
-// counters of TextImport.
+// counters of TextImport. TEXT_BENCH_HASH=1 prints a hash of every row the
+// import kept.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +102,51 @@ long ResidentBytes() {
     return resident * ::sysconf(_SC_PAGESIZE);
 }
 
+// FNV-1a over every kept row and index row (number, time, IE numbers,
+// values) and the stream's ranges: with TEXT_BENCH_HASH set it is printed,
+// so that a change to the import can be shown to keep every value.
+struct RowHash {
+    uint64_t h = 14695981039346656037ull;
+    void Add(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    template <typename T>
+    void Add(const T& v) {
+        Add(&v, sizeof v);
+    }
+    void Add(const std::map<int, CMemDataRow*>& rows) {
+        for (const auto& [key, row] : rows) {
+            Add(key);
+            Add(row->GetSynFieldValue());
+            Add(row->GetRecordTime());
+            Add(row->GetFilterCount());
+            for (int i = 0; i < row->GetIECount(); ++i) {
+                Add(row->GetParamID(i));
+                const uniFieldValue v = row->GetParamValue(i);
+                if (row->IsTextAt(i))
+                    Add(v.pText, std::strlen(v.pText));
+                else
+                    Add(v.raw);
+            }
+        }
+    }
+};
+
+void PrintRowHash(ILogfile* log) {
+    RowHash hash;
+    for (const auto& [name, stream] : log->GetStreams()) {
+        hash.Add(name.GetString(), static_cast<size_t>(name.GetLength()));
+        hash.Add(stream->GetRows());
+        hash.Add(stream->GetEventRows());
+        for (double v : {stream->GetStartTime(), stream->GetEndTime(), stream->GetMinLongitude(),
+                         stream->GetMaxLongitude(), stream->GetMinLatitude(),
+                         stream->GetMaxLatitude()})
+            hash.Add(v);
+    }
+    std::fprintf(stderr, "rows_hash=%016llx\n", static_cast<unsigned long long>(hash.h));
+}
+
 void TextImport(benchmark::State& state) {
     BenchFile& file = File();
     CLogioResourceGuard resources;
@@ -123,6 +171,7 @@ void TextImport(benchmark::State& state) {
         seconds = CpuSeconds() - t0;
         bytesPerValue = static_cast<double>(ResidentBytes() - before) / values;
         state.PauseTiming();
+        if (log && std::getenv("TEXT_BENCH_HASH")) PrintRowHash(log);
         manager->RemoveLogfile(file.path.c_str());
         state.ResumeTiming();
     }

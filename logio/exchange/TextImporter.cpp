@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "logio/exchange/ParamTree.h"
 #include "logio/exchange/TimeText.h"
 #include "logio/facade/Message.h"
@@ -24,29 +28,86 @@ constexpr int kIndexInterval = 500;
 constexpr const char* kRecordTime = "RecordTime";
 constexpr int kUnknownFormat = -2;
 
-inline bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool IsBlank(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
 
 inline std::string_view Trimmed(std::string_view s) {
+    if (s.empty()) return {};
+    // Most fields have nothing to trim.
+    if (!IsBlank(s.front()) && !IsBlank(s.back())) return s;
     size_t first = 0, last = s.size();
     while (first < last && IsBlank(s[first])) ++first;
     while (last > first && IsBlank(s[last - 1])) --last;
     return first == last ? std::string_view() : s.substr(first, last - first);
 }
 
-// The first c in [p, end), or end: eight bytes at a time, then byte by byte.
-// The lowest byte flagged by the zero-byte test is always a true match.
-const char* FindByte(const char* p, const char* end, char c) {
-    static_assert(std::endian::native == std::endian::little, "the first match is the lowest byte");
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
-    for (; end - p >= 8; p += 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        w ^= pattern;
-        if (const uint64_t hit = (w - kOnes) & ~w & kHighs) return p + std::countr_zero(hit) / 8;
+// The splitters below write the fields of a line to out, which has room for
+// line.size() + 1 of them (no line has more), and return their count.
+
+// Split at the one character c.
+size_t SplitAtChar(std::string_view line, char c, std::string_view* out, bool trim) {
+    const char* const begin = line.data();
+    // A c that ends the line is no split point.
+    const size_t scan = line.empty() ? 0 : line.size() - 1;
+    const char* from = begin;
+    std::string_view* next = out;
+    auto split = [&](size_t at) {
+        const std::string_view field(from, static_cast<size_t>(begin + at - from));
+        *next++ = trim ? Trimmed(field) : field;
+        from = begin + at + 1;
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step, each split point a bit: fields are short, so
+    // this beats a search per field.
+    const __m128i pattern = _mm_set1_epi8(c);
+    auto matches = [&](const char* p) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, pattern)));
+    };
+    for (; i + 16 <= scan; i += 16)
+        for (uint32_t m = matches(begin + i); m; m &= m - 1) split(i + std::countr_zero(m));
+    if (i < scan) {
+        // The rest: the sixteen bytes that end at scan, those seen already
+        // shifted out; a line too short for that is copied.
+        const size_t rest = scan - i;
+        uint32_t m;
+        if (scan >= 16) {
+            m = matches(begin + scan - 16) >> (16 - rest);
+        } else {
+            char tail[16] = {};
+            std::memcpy(tail, begin + i, rest);
+            m = matches(tail) & ((1u << rest) - 1);
+        }
+        for (; m; m &= m - 1) split(i + std::countr_zero(m));
     }
-    while (p < end && *p != c) ++p;
-    return p;
+#else
+    for (; i < scan; ++i)
+        if (begin[i] == c) split(i);
+#endif
+    std::string_view last(from, static_cast<size_t>(begin + line.size() - from));
+    if (last.size() == 1 && last[0] == c) last = {};
+    *next++ = trim ? Trimmed(last) : last;
+    return static_cast<size_t>(next - out);
+}
+
+// Split at any separator.
+size_t SplitAt(std::string_view line, std::string_view sep, std::string_view* out, bool trim) {
+    if (sep.size() == 1) return SplitAtChar(line, sep[0], out, trim);
+    std::string_view* next = out;
+    size_t p = 0;
+    for (;;) {
+        const size_t at = sep.empty() ? std::string_view::npos : line.find(sep, p);
+        if (at == std::string_view::npos || at + sep.size() == line.size()) {
+            std::string_view last = line.substr(std::min(p, line.size()));
+            // ",,," ends in an empty field, not in a field holding ",".
+            if (!sep.empty() && last == sep) last = {};
+            *next++ = trim ? Trimmed(last) : last;
+            return static_cast<size_t>(next - out);
+        }
+        const std::string_view field = line.substr(p, at - p);
+        *next++ = trim ? Trimmed(field) : field;
+        p = at + sep.size();
+    }
 }
 
 bool Contains(const std::vector<CString>& names, const CString& name) {
@@ -59,6 +120,7 @@ uniFieldValue MissingValue(int type) {
     return v;
 }
 
+// A field of a line copied with timetext::kPadding bytes after it.
 uniFieldValue ConvertField(std::string_view field, int type) {
     switch (type) {
         case MEMTABLE_FIELD_BOOL: {
@@ -69,11 +131,11 @@ uniFieldValue ConvertField(std::string_view field, int type) {
             return MakeTextFieldValue(field.data(), field.size());
         case MEMTABLE_FIELD_SHORT:
             return ShortFieldValue(static_cast<int16_t>(
-                std::clamp<long long>(LeadingInteger(field), INT16_MIN, INT16_MAX)));
+                std::clamp<long long>(LeadingIntegerPadded(field), INT16_MIN, INT16_MAX)));
         case MEMTABLE_FIELD_INT:
-            return IntFieldValue(static_cast<int32_t>(LeadingInteger(field)));
+            return IntFieldValue(static_cast<int32_t>(LeadingIntegerPadded(field)));
         case MEMTABLE_FIELD_FLOAT:
-            return FloatFieldValue(static_cast<float>(LeadingDouble(field)));
+            return FloatFieldValue(static_cast<float>(LeadingDoublePadded(field)));
         default:
             return IntFieldValue(0);
     }
@@ -114,41 +176,8 @@ CString CTextImporter::EffectiveSeparator(const CString& separator) {
 
 void CTextImporter::SplitLine(std::string_view line, std::string_view sep,
                               std::vector<std::string_view>& fields, bool trim) {
-    fields.clear();
-    size_t p = 0;
-    if (sep.size() == 1) {
-        // The usual case, one character: fields are short, so a scan of a
-        // word at a time beats a library search per field.
-        const char c = sep[0];
-        const char* const begin = line.data();
-        const char* const end = begin + line.size();
-        const char* from = begin;
-        for (;;) {
-            const char* at = FindByte(from, end, c);
-            if (end - at <= 1) {
-                std::string_view last(from, static_cast<size_t>(end - from));
-                if (last.size() == 1 && last[0] == c) last = {};
-                fields.push_back(trim ? Trimmed(last) : last);
-                return;
-            }
-            const std::string_view field(from, static_cast<size_t>(at - from));
-            fields.push_back(trim ? Trimmed(field) : field);
-            from = at + 1;
-        }
-    }
-    for (;;) {
-        const size_t at = sep.empty() ? std::string_view::npos : line.find(sep, p);
-        if (at == std::string_view::npos || at + sep.size() == line.size()) {
-            std::string_view last = line.substr(std::min(p, line.size()));
-            // ",,," ends in an empty field, not in a field holding ",".
-            if (!sep.empty() && last == sep) last = {};
-            fields.push_back(trim ? Trimmed(last) : last);
-            return;
-        }
-        const std::string_view field = line.substr(p, at - p);
-        fields.push_back(trim ? Trimmed(field) : field);
-        p = at + sep.size();
-    }
+    fields.resize(line.size() + 1);
+    fields.resize(SplitAt(line, sep, fields.data(), trim));
 }
 
 bool CTextImporter::LoadProtocolLists() {
@@ -186,8 +215,10 @@ bool CTextImporter::PrepareColumns() {
             m_ieList.push_back(ie);
         m_columnTypes[column] = type;
         m_columnIEs[column] = ie;
-        m_columns.push_back({column, ie, type});
+        const int8_t position = ie == kIELongitude ? 1 : ie == kIELatitude ? 2 : 0;
+        m_columns.push_back({column, ie, type, false, position});
     }
+    for (Column& c : m_columns) c.time = c.index == m_timeColumn;
     if (gsm && td)
         m_protocol = "DOUBLEPROTOCOL";
     else if (gsm)
@@ -197,11 +228,7 @@ bool CTextImporter::PrepareColumns() {
     return true;
 }
 
-CMemDataRow* CTextImporter::ParseLine(const CString& line, int row, double* timeMin,
-                                      double* timeMax) {
-    auto* result = new CMemDataRow;
-    result->SetSynFieldValue(row);
-    result->SetRecordTime(kNoValueD);
+void CTextImporter::PrepareLine() {
     if (m_separatorSource != m_separator || m_effectiveSeparator.IsEmpty()) {
         m_separatorSource = m_separator;
         m_effectiveSeparator = EffectiveSeparator(m_separator);
@@ -210,34 +237,66 @@ CMemDataRow* CTextImporter::ParseLine(const CString& line, int row, double* time
         m_formatSource = m_dateFormat;
         m_timeFormat = TimeTextFormatByName(m_dateFormat);
     }
-    SplitLine(line.str(), m_effectiveSeparator.str(), m_fields, true);
-    const size_t count = m_fields.size();
-    // The row's values are gathered first and go into the row in one step.
     m_rowIEs.resize(m_columns.size());
     m_rowValues.resize(m_columns.size());
+}
+
+CMemDataRow* CTextImporter::ParseLine(const CString& line, int row, double* timeMin,
+                                      double* timeMax) {
+    PrepareLine();
+    return ParseFields(line.str(), row, timeMin, timeMax, nullptr);
+}
+
+CMemDataRow* CTextImporter::ParseFields(std::string_view line, int row, double* timeMin,
+                                        double* timeMax, RowPosition* position) {
+    auto* result = new CMemDataRow;
+    result->SetSynFieldValue(row);
+    result->SetRecordTime(kNoValueD);
+    // The line is copied where numbers may be read a word at a time past
+    // its end. This room and the fields' only grow: they are not filled
+    // again for every line.
+    if (m_line.size() < line.size() + timetext::kPadding)
+        m_line.resize(line.size() + timetext::kPadding);
+    if (!line.empty()) std::memcpy(m_line.data(), line.data(), line.size());
+    if (m_fields.size() <= line.size()) m_fields.resize(line.size() + 1);
+    const std::string_view* const fields = m_fields.data();
+    const size_t count = SplitAt(std::string_view(m_line.data(), line.size()),
+                                 m_effectiveSeparator.str(), m_fields.data(), true);
+    // The row's values are gathered first and go into the row in one step.
+    int32_t* const ies = m_rowIEs.data();
+    uniFieldValue* const values = m_rowValues.data();
     int n = 0;
+    RowPosition at;
     for (const Column& c : m_columns) {
         const bool present = static_cast<size_t>(c.index) < count;
-        if (c.index == m_timeColumn) {
+        if (c.time) {
             if (!present) continue;
-            const double t = ParseTimeSeconds(m_fields[static_cast<size_t>(c.index)], m_timeFormat,
-                                              &m_timeCache);
+            const double t = ParseTimeSeconds(fields[c.index], m_timeFormat, &m_timeCache);
             result->SetRecordTime(t);
             // A time that does not parse leaves the stream's time span alone.
             if (t != kNoValueD && timeMin && timeMax) Widen(t, *timeMin, *timeMax);
             continue;
         }
-        if (!present) {
-            m_rowIEs[n] = c.ie;
-            m_rowValues[n++] = MissingValue(c.type);
-            continue;
+        if (present) {
+            const std::string_view field = fields[c.index];
+            if (field.empty()) continue;
+            values[n] = ConvertField(field, c.type);
+        } else {
+            values[n] = MissingValue(c.type);
         }
-        const std::string_view field = m_fields[static_cast<size_t>(c.index)];
-        if (field.empty()) continue;
-        m_rowIEs[n] = c.ie;
-        m_rowValues[n++] = ConvertField(field, c.type);
+        ies[n] = c.ie;
+        // The row answers for an IE with its first value.
+        if (c.position == 1 && !at.hasLon) {
+            at.hasLon = true;
+            at.lon = values[n];
+        } else if (c.position == 2 && !at.hasLat) {
+            at.hasLat = true;
+            at.lat = values[n];
+        }
+        ++n;
     }
-    result->AppendIEs(m_rowIEs.data(), m_rowValues.data(), n);
+    if (position) *position = at;
+    result->AppendIEs(ies, values, n);
     result->InitFilterByIENumber(result->GetIECount(), true);
     return result;
 }
@@ -290,6 +349,7 @@ int CTextImporter::Import(const CString& path, ILogfile** logfile) {
         const long long length = std::max(file.Size(), 1LL);
         CString line;
         if (m_headLine) file.ReadLine(line);
+        PrepareLine();
         int shownTenth = 0;
         bool atEnd = false;
         for (;;) {
@@ -309,10 +369,10 @@ int CTextImporter::Import(const CString& path, ILogfile** logfile) {
                 progress.PeekAndPump();
             }
             ++rows;
-            CMemDataRow* row = ParseLine(line, rows, &timeMin, &timeMax);
-            uniFieldValue lon{}, lat{};
-            if (row->GetIEValueByID(kIELongitude, lon) && row->GetIEValueByID(kIELatitude, lat)) {
-                const double x = lon.fValue, y = lat.fValue;
+            RowPosition at;
+            CMemDataRow* row = ParseFields(line.str(), rows, &timeMin, &timeMax, &at);
+            if (at.hasLon && at.hasLat) {
+                const double x = at.lon.fValue, y = at.lat.fValue;
                 if (x >= -180 && x <= 180 && y >= -90 && y <= 90) {
                     if (x != kNoValueD) Widen(x, lonMin, lonMax);
                     if (y != kNoValueD) Widen(y, latMin, latMax);

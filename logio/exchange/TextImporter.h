@@ -3,6 +3,7 @@
 // Its settings are one-shot: every Import ends by clearing them.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -52,9 +53,22 @@ private:
         int index;
         int ie;
         int type;
+        bool time;       // the RecordTime column
+        int8_t position;  // 1 longitude, 2 latitude, else 0
     };
     bool LoadProtocolLists();
     void ClearSettings();
+    // Brings the effective separator and the time format up to the settings.
+    void PrepareLine();
+    // The row's longitude and latitude, as the row answers for them.
+    struct RowPosition {
+        uniFieldValue lon{}, lat{};
+        bool hasLon = false, hasLat = false;
+    };
+    // ParseLine once PrepareLine has run; the row's position goes into
+    // *position when it is given.
+    CMemDataRow* ParseFields(std::string_view line, int row, double* timeMin, double* timeMax,
+                             RowPosition* position);
 
     CString m_fullStreamName;
     CString m_streamName;
@@ -72,13 +86,15 @@ private:
     CString m_protocol = "TD-SCDMA";
 
     // Prepared for ParseLine: the columns in ascending order, the effective
-    // separator, the time format, and the fields of the line being parsed.
+    // separator, the time format, and room for a line (copied with padding)
+    // and its fields.
     std::vector<Column> m_columns;
     CString m_effectiveSeparator;
     CString m_separatorSource;
     int m_timeFormat = -2;
     CString m_formatSource;
     TimeTextCache m_timeCache;
+    std::vector<char> m_line;
     std::vector<std::string_view> m_fields;
     // The values of the row being made.
     std::vector<int32_t> m_rowIEs;

@@ -2,7 +2,9 @@
 // choose and the parser that turns a time field into seconds.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/CString.h"
@@ -75,4 +77,80 @@ inline long long LeadingInteger(std::string_view text) {
     if (q == stop && q < end && static_cast<unsigned char>(*q - '0') < 10)
         return timetext::LongLeadingInteger(p, end, negative);
     return negative ? -static_cast<long long>(value) : static_cast<long long>(value);
+}
+
+// LeadingInteger and LeadingDouble of a text whose storage may be read
+// kPadding bytes past its end (the bytes there may be anything): up to seven
+// digits in a row are read eight bytes at a time, anything else by the
+// functions above. The results are the same.
+namespace timetext {
+constexpr size_t kPadding = 8;
+
+// How many of the eight bytes of w, first byte lowest, lead as digits.
+inline int LeadingDigits(uint64_t w) {
+    // A digit byte becomes 0x33; a carry out of a byte changes only the bytes
+    // after it, which are past the first non-digit already.
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+    const uint64_t x = (w & kHigh) | (((w + 0x0606060606060606ull) & kHigh) >> 4);
+    const uint64_t other = x ^ 0x3333333333333333ull;
+    return other ? std::countr_zero(other) / 8 : 8;
+}
+
+// The value of the first n (1 to 8) bytes of w, all digits.
+inline uint32_t DigitsValue(uint64_t w, int n) {
+    uint64_t v = (w - 0x3030303030303030ull) << (8 * (8 - n));  // leading zeros
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+         ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+        32;
+    return static_cast<uint32_t>(v);
+}
+
+// The digits that lead at p (at most those before end, at most eight) and
+// the word they were read from.
+inline int DigitsAt(const char* p, const char* end, uint64_t& w) {
+    std::memcpy(&w, p, 8);
+    const int n = LeadingDigits(w);
+    return end - p < n ? static_cast<int>(end - p) : n;
+}
+}  // namespace timetext
+
+inline long long LeadingIntegerPadded(std::string_view text) {
+    if (text.empty()) return 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    uint64_t w;
+    const int n = timetext::DigitsAt(p, end, w);
+    if (n == 0 || n == 8) return LeadingInteger(text);  // blanks, no number, long numbers
+    const long long value = timetext::DigitsValue(w, n);
+    return negative ? -value : value;
+}
+
+inline double LeadingDoublePadded(std::string_view text) {
+    constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+    if (text.empty()) return 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    uint64_t w;
+    const int whole = timetext::DigitsAt(p, end, w);
+    if (whole == 8) return LeadingDouble(text);
+    uint64_t digits = whole ? timetext::DigitsValue(w, whole) : 0;
+    p += whole;
+    int fraction = 0;
+    if (p < end && *p == '.') {
+        fraction = timetext::DigitsAt(++p, end, w);
+        if (fraction == 8) return LeadingDouble(text);
+        if (fraction) digits = digits * kTens[fraction] + timetext::DigitsValue(w, fraction);
+        p += fraction;
+    }
+    // No digits (blanks, a second sign, no number) or an exponent.
+    if (whole + fraction == 0 || (p < end && (*p == 'e' || *p == 'E'))) return LeadingDouble(text);
+    // At most fourteen digits and a power of ten, both exact: as LeadingDouble.
+    const double value = static_cast<double>(digits) / kPowers[fraction];
+    return negative ? -value : value;
 }

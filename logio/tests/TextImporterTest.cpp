@@ -312,6 +312,47 @@ TEST(TextTime, LeadingDoubles) {
     }
 }
 
+// The word-at-a-time readers of numbers whose storage goes on past their
+// end must read every text as the plain readers do, whatever follows it.
+TEST(TextTime, PaddedNumbersReadAsThePlainOnes) {
+    auto check = [](const std::string& text, const char* after) {
+        std::string storage = text + after + std::string(timetext::kPadding, ',');
+        const std::string_view padded(storage.data(), text.size());
+        EXPECT_EQ(LeadingIntegerPadded(padded), LeadingInteger(text)) << text << '|' << after;
+        const double d = LeadingDoublePadded(padded), plain = LeadingDouble(text);
+        if (std::isnan(plain)) {
+            EXPECT_TRUE(std::isnan(d)) << text;
+        } else {
+            EXPECT_EQ(d, plain) << text << '|' << after;
+            EXPECT_EQ(std::signbit(d), std::signbit(plain)) << text;
+        }
+    };
+    const char* const texts[] = {
+        "",         "0",         "-0",       "+0",        "7",         "-52",      "1234567",
+        "12345678", "123456789", "2147483648", "-99999999999", "99999999999999999999",
+        "123.45",   "116.300000", "-39.9123456", "1234567.1234567", "12345678.5",
+        "1.12345678", ".5",      "-.5",      "+.5",       "5.",        ".",        "-",
+        "+",        "--5",       "+-5",      "- 5",       " 5",        "\t-7x",    "1e5",
+        "1.5e3",    "1.5E-3",    "1.e5",     "5e",        "1.2.3",     "0x1A",     "nan",
+        "inf",      "1e400",     "00000001", "0000000.0000001", "9/",     "9:",       "12,5",
+    };
+    // What follows a text in its line: digits must not be taken for its own.
+    for (const char* after : {"", "9", ",", ".5", "e7", "0123", "0123456789"})
+        for (const char* text : texts) check(text, after);
+
+    unsigned r = 99;
+    auto next = [&r](unsigned n) {
+        r = r * 1103515245u + 12345u;
+        return (r >> 8) % n;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const unsigned length = 1 + next(20);
+        for (unsigned k = 0; k < length; ++k) text += "0123456789012345678.-+e /"[next(25)];
+        check(text, next(2) ? "" : "1");
+    }
+}
+
 TEST(TextTime, DateTimeIsLocal) {
     testsupport::ScopedTimeZone tz("CST-8");
     EXPECT_DOUBLE_EQ(ParseTimeSeconds("2021-03-05 08:16:55.0", TIMEFMT_YMD_HMS_DOT),

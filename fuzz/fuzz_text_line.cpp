@@ -28,6 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         const double t = ParseTimeSeconds(f, format);
         if (t != kNoValueD && !std::isfinite(t)) __builtin_trap();
+        // The word-at-a-time number readers read as the plain ones, whatever
+        // bytes follow the field.
+        std::string padded(f);
+        const char* const lineEnd = line.data() + line.size();
+        padded.append(f.empty() ? lineEnd : f.data() + f.size(), lineEnd);
+        padded.append(timetext::kPadding, data[1] & 0x80 ? '5' : ',');
+        const std::string_view view(padded.data(), f.size());
+        if (LeadingIntegerPadded(view) != LeadingInteger(f)) __builtin_trap();
+        const double d = LeadingDoublePadded(view), plain = LeadingDouble(f);
+        if (!(d == plain || (std::isnan(d) && std::isnan(plain))) ||
+            std::signbit(d) != std::signbit(plain))
+            __builtin_trap();
         // The fixed layouts' short road must end where the general rules do.
         double fixed = 0;
         if (timetext::ParseFixedLayout(f, format, nullptr, fixed) &&

@@ -275,7 +275,11 @@ double timetext::ParseTimeSecondsGeneral(std::string_view f, int format, TimeTex
     if (fc < 0 || fc == lc) return kNoValueD;
     const int hh = Int(Sub(f, fc - 2, 2)), nn = Int(Sub(f, fc + 1, 2));
     const double hm = (hh * 60.0 + nn) * 60.0;
-    if (format == TIMEFMT_TIME_OF_DAY) return hm + LeadingDouble(Sub(f, lc + 1));
+    if (format == TIMEFMT_TIME_OF_DAY) {
+        // Seconds too large for a double ("1e999") are no time either.
+        const double seconds = LeadingDouble(Sub(f, lc + 1));
+        return std::isfinite(seconds) ? hm + seconds : kNoValueD;
+    }
 
     const long fh = Find(f, '-'), lh = ReverseFind(f, '-');
     if (fh < 0 || fh == lh) return kNoValueD;

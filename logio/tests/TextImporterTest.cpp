@@ -72,6 +72,7 @@ TEST(TextTime, FormatsAndChecks) {
     } cases[] = {
         {"12:30:15.250", "hh:nn:ss.ms", 45015.25},
         {"08:43:06", "HH:NN:SS.MS", 31386},
+        {"12:30:1e999", "hh:nn:ss.ms", kNoValueD},  // seconds past a double's range
         {"2021-03-05 08:16:55:250", "yyyy-mm-dd hh:nn:ss:ms", kDay + 0.25},
         {"2021-03-05 08:16:55.5", "yyyy-mm-dd hh:nn:ss.ms", kDay + 0.5},
         {"08:16:55 05-03-2021", "hh:nn:ss dd-mm-yyyy", kDay},

@@ -1,6 +1,7 @@
 // Log intermediate files: generated logs of about a million rows each (an
-// automatic drive-test log through its wrapper's importer, a stored log
-// through the outdoor log importer) imported once and their streams written
+// automatic drive-test log through its wrapper's importer fed with logio's
+// record conversion, as `logio import` reads it; a stored log through the
+// outdoor log importer) imported once and their streams written
 // to intermediate files; then side by side in one run: reloading a file
 // through OpenImmediateLogFile, re-importing its source log (read, decode,
 // convert, store), and a plain read of the file's bytes; and the write.
@@ -8,9 +9,13 @@
 // least 2,000,000 rows per second; the write at least 1,000,000 rows per
 // second. Rates and the ratio are in process CPU time (the "CPU" column),
 // which a shared machine disturbs least; "Time" is the wall clock.
-// STREAMFILE_BENCH_RECORDS changes the records of the log.
+// STREAMFILE_BENCH_RECORDS changes the records of each log. The reload's and
+// the write's labels carry a hash of every reloaded row and of the written
+// file, so that a change to the reader or the writer shows whether it kept
+// every row's content and every byte.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +24,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -30,8 +36,10 @@
 #include "logio/facade/IOManager.h"
 #include "logio/host/ImportFieldrunLog.h"
 #include "logio/host/Project.h"
+#include "logio/host/StreamFileLayout.h"
 #include "logio/host/StreamManager.h"
 #include "logio/importer/LogImporter.h"
+#include "logio/importer/LogRecordRows.h"
 #include "platform/Path.h"
 
 namespace {
@@ -43,6 +51,83 @@ IStreamManager* Manager() { return CStreamManagerCreator::CreateStreamManager();
 void DropLogs() {
     Manager()->Clear();
     ::malloc_trim(0);
+}
+
+// FNV-1a over bytes.
+struct Hash {
+    uint64_t h = 1469598103934665603ull;
+    void Add(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Add(const T& v) {
+        Add(&v, sizeof v);
+    }
+};
+
+// Every loaded stream's name and rows: time, sync number, and each IE with
+// its value as its type reads it.
+uint64_t RowsHash() {
+    Hash hash;
+    for (const auto& [path, log] : Manager()->GetLogfileNames())
+        for (const auto& [name, s] : log->GetStreams()) {
+            hash.Add(name.GetString(), static_cast<size_t>(name.GetLength()));
+            for (const auto& [number, row] : s->GetRows()) {
+                hash.Add(number);
+                if (!row) continue;
+                hash.Add(row->GetRecordTime());
+                hash.Add(row->GetSynFieldValue());
+                const int count = row->GetIECount();
+                hash.Add(count);
+                for (int i = 0; i < count; ++i) {
+                    const uniFieldValue v = row->GetParamValue(i);
+                    const MemTableFieldTypeEnum type = row->GetParamType(i);
+                    hash.Add(row->GetParamID(i));
+                    hash.Add(type);
+                    switch (type) {
+                        case MEMTABLE_FIELD_TEXT:
+                            if (v.pText) hash.Add(v.pText, std::strlen(v.pText));
+                            break;
+                        case MEMTABLE_FIELD_BOOL: hash.Add(v.bValue); break;
+                        case MEMTABLE_FIELD_SHORT: hash.Add(v.sValue); break;
+                        case MEMTABLE_FIELD_FLOAT: hash.Add(v.fValue); break;
+                        default: hash.Add(v.iValue); break;
+                    }
+                }
+            }
+        }
+    return hash.h;
+}
+
+// The file's bytes but the file header's source path (from byte 80 to the
+// stream table), which names this run's folder.
+uint64_t FileHash(const CString& path) {
+    constexpr size_t kPathFrom = streamfile::kFileHeaderOffset + 64;
+    Hash hash;
+    std::vector<char> block(1 << 20);
+    const int fd = ::open(path.GetString(), O_RDONLY);
+    size_t at = 0;
+    for (ssize_t got; fd >= 0 && (got = ::read(fd, block.data(), block.size())) > 0;) {
+        for (size_t i = 0; i < static_cast<size_t>(got); ++i)
+            if (at + i < kPathFrom || at + i >= streamfile::kStreamTableOffset)
+                hash.Add(block[i]);
+        at += static_cast<size_t>(got);
+    }
+    if (fd >= 0) ::close(fd);
+    return hash.h;
+}
+
+CString Labelled(const char* name, uint64_t hash) {
+    return CString::Formatted("%s, content %016llx", name, static_cast<unsigned long long>(hash));
+}
+
+// CPU seconds the kernel spent for the process: of a write, the copy into
+// the page cache and the write-back that fsync waits for.
+double KernelSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) * 1e-6;
 }
 
 uint64_t RowsLoaded() {
@@ -97,8 +182,9 @@ struct Source {
     void Import() {
         DropLogs();
         const double t0 = CpuSeconds();
-        std::unique_ptr<IImporter> importer(stored ? static_cast<IImporter*>(new COutdoorLogImporter)
-                                                   : CCSLogImportWrap::CreateImporter());
+        std::unique_ptr<IImporter> importer(
+            stored ? static_cast<IImporter*>(new COutdoorLogImporter)
+                   : CCSLogImportWrap::CreateImporter(std::make_unique<CLogRecordRows>()));
         ILogfile* out = nullptr;
         if (importer->Import(log, &out) != 1) {
             std::fprintf(stderr, "cannot import %s\n", log.GetString());
@@ -112,17 +198,16 @@ struct Bench {
     CString folder;
     std::unique_ptr<Source> autotest, stored;
     Bench() {
-        uint64_t records = 1100000;
+        uint64_t records = 420000;
         if (const char* env = std::getenv("STREAMFILE_BENCH_RECORDS"))
             records = std::strtoull(env, nullptr, 10);
         g_project.GetIETable();
         folder = CString::Formatted("/tmp/bench_streamfile-%d", static_cast<int>(getpid()));
         ::mkdir(folder.GetString(), 0755);
-        // The automatic-test importer makes a row per record; the stored-log
-        // importer also copies each handset's TD-SCDMA and GSM rows into the
-        // paired stream, so half the records give about as many rows.
+        // Both conversions also copy each handset's TD-SCDMA and GSM rows
+        // into the paired stream: about 2.4 rows per record.
         autotest = std::make_unique<Source>(folder, false, records);
-        stored = std::make_unique<Source>(folder, true, records / 2);
+        stored = std::make_unique<Source>(folder, true, records);
     }
     ~Bench() {
         DropLogs();
@@ -161,6 +246,7 @@ void BM_Reload(benchmark::State& state) {
         seconds += CpuSeconds() - t0;
     }
     if (RowsLoaded() != b.rows) state.SkipWithError("the reload lost rows");
+    state.SetLabel(Labelled(Name(state), RowsHash()).GetString());
     state.counters["rows"] = static_cast<double>(b.rows);
     state.counters["rows_per_s"] =
         benchmark::Counter(static_cast<double>(b.rows) * state.iterations(), benchmark::Counter::kIsRate);
@@ -217,13 +303,19 @@ void BM_Write(benchmark::State& state) {
     const CString sub = platform::PathDirectory(b.log) + "/write";
     ::mkdir(sub.GetString(), 0755);
     const CString out = sub + "/drive.ims";
+    const double kernel0 = KernelSeconds();
+    streamfile::WriteStats stats;
     for (auto _ : state) {
         CString error;
-        if (!log || !streamfile::WriteStreamFile(out, *log, &error)) {
+        if (!log || !streamfile::WriteStreamFile(out, *log, &error, &stats)) {
             state.SkipWithError(error.GetString());
             break;
         }
     }
+    state.counters["values_per_row"] =
+        static_cast<double>(stats.values) / static_cast<double>(std::max<uint64_t>(1, stats.rows));
+    state.counters["kernel_s"] = (KernelSeconds() - kernel0) / static_cast<double>(state.iterations());
+    state.SetLabel(Labelled(Name(state), FileHash(out)).GetString());
     std::remove(out.GetString());
     ::rmdir(sub.GetString());
     DropLogs();

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -42,11 +44,6 @@ void PutDouble(unsigned char* p, double d) {
     std::memcpy(&v, &d, 8);
     Put64(p, v);
 }
-void PutFloat(unsigned char* p, float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    Put32(p, v);
-}
 void Append32(std::string& out, uint32_t v) {
     unsigned char b[4];
     Put32(b, v);
@@ -64,9 +61,11 @@ bool PutUtf16(unsigned char* field, size_t size, const CString& text) {
 }
 
 // A file written front to back through a buffer, its header fields patched
-// in place at the end.
+// in place at the end. Rows are encoded straight into the buffer: Room gives
+// space for a row, Advance keeps what was written there.
 class OutFile {
 public:
+    OutFile() : m_buffer(new unsigned char[kBufferSize]) {}
     ~OutFile() {
         if (m_fd >= 0) ::close(m_fd);
     }
@@ -74,26 +73,28 @@ public:
         m_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         return m_fd >= 0;
     }
-    uint64_t Position() const { return m_written + m_buffer.size(); }
-    void Append(const void* data, size_t size) {
-        m_buffer.append(static_cast<const char*>(data), size);
-        if (m_buffer.size() >= kFlushAt) Flush();
+    uint64_t Position() const { return m_written + m_used; }
+    // At least size bytes (at most kBufferSize) free at the position.
+    unsigned char* Room(size_t size) {
+        if (kBufferSize - m_used < size) Flush();
+        return m_buffer.get() + m_used;
     }
-    void Append(const std::string& s) { Append(s.data(), s.size()); }
-    bool Flush() {
-        size_t done = 0;
-        while (m_ok && done < m_buffer.size()) {
-            const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                m_ok = false;
-                m_errno = n < 0 ? errno : ENOSPC;
-                break;
+    void Advance(size_t size) { m_used += size; }
+    void Append(const void* data, size_t size) {
+        if (size > kBufferSize - m_used) {
+            Flush();
+            // A large block goes out as it is.
+            if (size >= kBufferSize) {
+                WriteOut(static_cast<const unsigned char*>(data), size);
+                return;
             }
-            done += static_cast<size_t>(n);
         }
-        m_written += done;
-        m_buffer.clear();
+        std::memcpy(m_buffer.get() + m_used, data, size);
+        m_used += size;
+    }
+    bool Flush() {
+        WriteOut(m_buffer.get(), m_used);
+        m_used = 0;
         return m_ok;
     }
     bool Patch(uint64_t offset, const void* data, size_t size) {
@@ -116,20 +117,31 @@ public:
     }
     int Errno() const { return m_errno; }
 
+    static constexpr size_t kBufferSize = 4 << 20;
+
 private:
-    static constexpr size_t kFlushAt = 1 << 20;
+    // Counts what was written even after a failure, so that positions stay right.
+    void WriteOut(const unsigned char* data, size_t size) {
+        size_t done = 0;
+        while (m_ok && done < size) {
+            const ssize_t n = ::write(m_fd, data + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                m_ok = false;
+                m_errno = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        m_written += size;
+    }
+
     int m_fd = -1;
     bool m_ok = true;
     int m_errno = 0;
     uint64_t m_written = 0;
-    std::string m_buffer;
-};
-
-struct IndexEntry {
-    double time;
-    int32_t sync;
-    uint32_t offset;
-    uint16_t length;
+    size_t m_used = 0;
+    std::unique_ptr<unsigned char[]> m_buffer;
 };
 
 class Writer {
@@ -141,82 +153,106 @@ public:
                      CString* error);
 
 private:
-    // A row's items into m_row from start (after the two leading values of a
-    // double-protocol row); the row's length.
-    size_t EncodeItems(const CMemDataRow& row, size_t start);
+    // A row's items at base + start (after the two leading values of a
+    // double-protocol row); the row's length. base has room for
+    // kMaxRowLength + kSlack bytes.
+    size_t EncodeItems(const CMemDataRow& row, unsigned char* base, size_t start);
+    // A text item at base + at, shortened to the longest item; the new position.
+    size_t EncodeText(int ie, const uniFieldValue& value, unsigned char* base, size_t at);
+
+    // A value is stored as a whole word even when it is shorter: the bytes
+    // past its end are overwritten by the next item or lie past the row.
+    static constexpr size_t kSlack = 4;
 
     OutFile& m_out;
     WriteStats& m_stats;
-    std::vector<IndexEntry> m_index;
-    std::unique_ptr<unsigned char[]> m_row{new unsigned char[kMaxRowLength]};
+    std::vector<unsigned char> m_index;
 };
 
-size_t Writer::EncodeItems(const CMemDataRow& row, size_t start) {
-    // Items go straight into a buffer as large as a row may be.
-    unsigned char* const base = m_row.get();
-    size_t at = start;
+// The descriptor bits past the IE number and the value length of a value of
+// each memory type but text: whole numbers, and IEs the table gives no type,
+// as ints.
+struct ItemShape {
+    uint32_t bits;
+    uint32_t length;
+};
+constexpr ItemShape Shape(uint32_t type, uint32_t length) {
+    return {ItemDescriptor(0, type, length), length};
+}
+constexpr ItemShape kShapes[8] = {
+    Shape(kItemInt, 4),   // none
+    Shape(kItemBool, 1),  // bool
+    Shape(kItemInt, 4),   // text: not used
+    Shape(kItemShort, 2), // short
+    Shape(kItemInt, 4),   // int
+    Shape(kItemFloat, 4), // float
+    Shape(kItemInt, 4),
+    Shape(kItemInt, 4),
+};
+
+inline void Store32(unsigned char* p, uint32_t v) {
+    static_assert(std::endian::native == std::endian::little,
+                  "items are stored as words of a little-endian machine");
+    std::memcpy(p, &v, 4);
+}
+
+size_t Writer::EncodeText(int ie, const uniFieldValue& value, unsigned char* base, size_t at) {
+    // A missing text reads as the no-value text everywhere; keep that.
+    const char* text = value.pText ? value.pText : kNoValueText;
+    size_t length = std::strlen(text);
+    if (length > kMaxItemLength) {
+        length = kMaxItemLength;
+        // Never cut a UTF-8 character in two.
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+        ++m_stats.textsShortened;
+    }
+    if (ie < 0 || static_cast<uint32_t>(ie) > kMaxItemIE || at + 4 + length > kMaxRowLength) {
+        ++m_stats.valuesDropped;
+        return at;
+    }
+    Store32(base + at, ItemDescriptor(static_cast<uint32_t>(ie), kItemText,
+                                      static_cast<uint32_t>(length)));
+    std::memcpy(base + at + 4, text, length);
+    return at + 4 + length;
+}
+
+size_t Writer::EncodeItems(const CMemDataRow& row, unsigned char* base, size_t at) {
     const int count = row.GetIECount();
     m_stats.values += static_cast<uint64_t>(count);
-    for (int i = 0; i < count; ++i) {
-        const int ie = row.GetParamID(i);
-        const uniFieldValue value = row.GetParamValue(i);
-        const MemTableFieldTypeEnum memType = row.GetParamType(i);
-        const char* text = nullptr;
-        uint32_t type = kItemInt;
-        size_t length = 4;
-        switch (memType) {
-            case MEMTABLE_FIELD_BOOL:
-                type = kItemBool;
-                length = 1;
-                break;
-            case MEMTABLE_FIELD_TEXT:
-                type = kItemText;
-                // A missing text reads as the no-value text everywhere; keep that.
-                text = value.pText ? value.pText : kNoValueText;
-                length = std::strlen(text);
-                if (length > kMaxItemLength) {
-                    length = kMaxItemLength;
-                    // Never cut a UTF-8 character in two.
-                    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-                        --length;
-                    ++m_stats.textsShortened;
-                }
-                break;
-            case MEMTABLE_FIELD_SHORT:
-                type = kItemShort;
-                length = 2;
-                break;
-            case MEMTABLE_FIELD_FLOAT:
-                type = kItemFloat;
-                break;
-            default:  // whole numbers, and IEs the table gives no type
-                break;
+    // A run of values is read out of the row first, then encoded: a store
+    // into the buffer may reach anything as far as the compiler knows, so
+    // reading the row between stores would load its fields afresh each time.
+    constexpr int kRun = 64;
+    int32_t ies[kRun];
+    uint8_t types[kRun];
+    uniFieldValue values[kRun];
+    for (int first = 0; first < count; first += kRun) {
+        const int n = std::min(kRun, count - first);
+        for (int k = 0; k < n; ++k) {
+            ies[k] = row.GetParamID(first + k);
+            types[k] = static_cast<uint8_t>(row.GetParamType(first + k));
+            values[k] = row.GetParamValue(first + k);
         }
-        if (ie < 0 || static_cast<uint32_t>(ie) > kMaxItemIE || at + 4 + length > kMaxRowLength) {
-            ++m_stats.valuesDropped;
-            continue;
+        for (int k = 0; k < n; ++k) {
+            const int ie = ies[k];
+            const uint32_t type = types[k];
+            if (type == MEMTABLE_FIELD_TEXT) [[unlikely]] {
+                at = EncodeText(ie, values[k], base, at);
+                continue;
+            }
+            const ItemShape shape = kShapes[type & 7];
+            if (static_cast<uint32_t>(ie) > kMaxItemIE || at + 4 + shape.length > kMaxRowLength)
+                [[unlikely]] {
+                ++m_stats.valuesDropped;
+                continue;
+            }
+            // The value's bytes are the low bytes of its word.
+            const uint32_t word = type == MEMTABLE_FIELD_BOOL ? (values[k].bValue ? 1u : 0u)
+                                                               : static_cast<uint32_t>(values[k].raw);
+            Store32(base + at, static_cast<uint32_t>(ie) << 14 | shape.bits);
+            Store32(base + at + 4, word);
+            at += 4 + shape.length;
         }
-        Put32(base + at, ItemDescriptor(static_cast<uint32_t>(ie), type,
-                                        static_cast<uint32_t>(length)));
-        unsigned char* v = base + at + 4;
-        switch (type) {
-            case kItemBool:
-                v[0] = value.bValue ? 1 : 0;
-                break;
-            case kItemText:
-                std::memcpy(v, text, length);
-                break;
-            case kItemShort:
-                Put16(v, static_cast<uint16_t>(value.sValue));
-                break;
-            case kItemFloat:
-                PutFloat(v, value.fValue);
-                break;
-            default:
-                Put32(v, static_cast<uint32_t>(value.iValue));
-                break;
-        }
-        at += 4 + length;
     }
     return at;
 }
@@ -289,49 +325,48 @@ bool Writer::WriteStream(IDataStream& stream, const CString& shortName, uint32_t
     // Rows back to back after the numbers, then the index; offsets are
     // relative to the block's start + 8, where the stream header begins.
     m_out.Append(head, sizeof head);
-    m_out.Append(words);
+    m_out.Append(words.data(), words.size());
     const uint64_t dataStart = start + kBlockHeadSize;
     const auto* merged = dynamic_cast<const IStreamFileExtras*>(&stream);
-    m_index.clear();
-    m_index.reserve(stream.GetRows().size());
+    m_index.resize(stream.GetRows().size() * kIndexEntrySize);
+    unsigned char* entry = m_index.data();
     for (const auto& [number, row] : stream.GetRows()) {
         if (!row) continue;
+        unsigned char* const base = m_out.Room(kMaxRowLength + kSlack);
         size_t length = 0;
         if (dual) {
             int32_t first = 0, second = 0;
             if (merged) merged->GetMergedRowValues(number, first, second);
-            Put32(m_row.get(), static_cast<uint32_t>(first));
-            Put32(m_row.get() + 4, static_cast<uint32_t>(second));
+            Put32(base, static_cast<uint32_t>(first));
+            Put32(base + 4, static_cast<uint32_t>(second));
             length = 8;
         }
-        length = EncodeItems(*row, length);
+        length = EncodeItems(*row, base, length);
         const uint64_t relative = m_out.Position() - dataStart;
         if (relative > UINT32_MAX) {
             SetError(error, CString::Formatted("日志中间文件超过 4 GB: %s", stream.GetName()));
             return false;
         }
-        m_index.push_back({row->GetRecordTime(), number, static_cast<uint32_t>(relative),
-                           static_cast<uint16_t>(length)});
-        m_out.Append(m_row.get(), length);
+        m_out.Advance(length);
+        std::memset(entry, 0, kIndexEntrySize);
+        PutDouble(entry, row->GetRecordTime());
+        Put32(entry + 8, static_cast<uint32_t>(number));
+        Put32(entry + 12, static_cast<uint32_t>(relative));
+        Put16(entry + 16, static_cast<uint16_t>(length));
+        entry += kIndexEntrySize;
         ++m_stats.rows;
     }
+    const size_t indexed = static_cast<size_t>(entry - m_index.data()) / kIndexEntrySize;
     const uint64_t indexRelative = m_out.Position() - dataStart;
     if (indexRelative > UINT32_MAX) {
         SetError(error, CString::Formatted("日志中间文件超过 4 GB: %s", stream.GetName()));
         return false;
     }
-    unsigned char entry[kIndexEntrySize] = {};
-    for (const IndexEntry& e : m_index) {
-        PutDouble(entry, e.time);
-        Put32(entry + 8, static_cast<uint32_t>(e.sync));
-        Put32(entry + 12, e.offset);
-        Put16(entry + 16, e.length);
-        m_out.Append(entry, sizeof entry);
-    }
+    m_out.Append(m_index.data(), indexed * kIndexEntrySize);
     const uint64_t dataSize = m_out.Position() - dataStart;
     unsigned char fields[16];
     PutDouble(fields, static_cast<double>(dataSize));
-    Put32(fields + 8, static_cast<uint32_t>(m_index.size()));
+    Put32(fields + 8, static_cast<uint32_t>(indexed));
     Put32(fields + 12, static_cast<uint32_t>(indexRelative));
     return m_out.Patch(dataStart + kHdrDataSize, fields, sizeof fields);
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -163,7 +164,7 @@ __attribute__((noinline)) bool ItemValue(uint32_t itemType, const unsigned char*
 }
 
 // Decodes rows' items. A row's values are gathered first and go into the row
-// in one step (no look-up per value). A bit per IE number finds an IE that
+// in one step (no look-up per value). A flag per IE number finds an IE that
 // repeats within a row, which only a damaged file holds: the first value
 // stands, so that the row keeps each IE once.
 class ItemDecoder {
@@ -171,7 +172,14 @@ class ItemDecoder {
                   "values are made as whole words of a little-endian machine");
 
 public:
-    ItemDecoder() : m_ies(kMaxItems), m_values(kMaxItems), m_seen((size_t(kMaxItemIE) + 64) / 64) {}
+    // The IEs' memory types as the table gives them now.
+    ItemDecoder() : m_ies(kMaxItems), m_values(kMaxItems), m_ieState(size_t(kMaxItemIE) + 1) {
+        for (uint32_t ie = 0; ie <= kMaxItemIE; ++ie) {
+            // A type the table should not hold reads like any unknown one.
+            const auto type = static_cast<uint32_t>(g_memDataType.GetType(static_cast<int>(ie)));
+            m_ieState[ie] = static_cast<uint8_t>(type < kSeen ? type : kSeen - 1);
+        }
+    }
 
     // The items of one row into it; false when an item runs past the end of
     // the row (the items before it are in the row).
@@ -180,55 +188,101 @@ public:
         if (length > kMaxRowLength) return false;
         int32_t* const ies = m_ies.data();
         uniFieldValue* const values = m_values.data();
-        uint64_t* const seen = m_seen.data();
+        uint8_t* const state = m_ieState.data();
+        const unsigned char* const end = p + length;
         uint32_t n = 0;
         bool whole = true;
-        while (length > 0) {
-            if (length < 4) {
-                whole = false;
-                break;
-            }
-            const uint32_t d = Get32(p);
+        // While a descriptor and a whole word after it lie within the row, a
+        // value of up to four bytes is read as a word without further checks.
+        while (end - p >= 8) {
+            const uint32_t d = Load32(p);
             const uint32_t size = ItemLength(d);
-            if (size > length - 4) {
+            if (size > static_cast<size_t>(end - p) - 4) [[unlikely]] {
                 whole = false;
                 break;
             }
-            const unsigned char* v = p + 4;
-            p += 4 + size;
-            length -= 4 + size;
+            const unsigned char* const v = p + 4;
+            p = v + size;
             const uint32_t ie = ItemIE(d);
-            const uint64_t bit = uint64_t(1) << (ie % 64);
-            if (seen[ie / 64] & bit) continue;
-            const uint32_t itemType = ItemValueType(d);
-            const MemTableFieldTypeEnum type = g_memDataType.GetType(static_cast<int>(ie));
-            // The usual items, of the IE's own type, first. Their value word
-            // is made whole, as its bytes are laid out in memory: writing a
-            // member of a zeroed word and reading the word back stalls.
-            uniFieldValue value;
-            if (itemType == kItemShort && type == MEMTABLE_FIELD_SHORT && size >= 2)
-                value.raw = Get16(v);
-            else if ((itemType == kItemInt && type == MEMTABLE_FIELD_INT && size >= 4) ||
-                     (itemType == kItemFloat && type == MEMTABLE_FIELD_FLOAT && size >= 4))
-                value.raw = Get32(v);
-            else if (!ItemValue(itemType, v, size, type, value))
+            const uint32_t type = state[ie];
+            if (type & kSeen) [[unlikely]]
                 continue;
-            seen[ie / 64] |= bit;
+            const uint32_t itemType = ItemValueType(d);
+            // The usual items, of the IE's own type, first; their value word is
+            // made whole, as its bytes are laid out in memory.
+            uniFieldValue value;
+            if (size >= kWordNeeds[type << 3 | itemType]) [[likely]]
+                value.raw = Load32(v) & kWordMasks[type];
+            else if (!ItemValue(itemType, v, size, static_cast<MemTableFieldTypeEnum>(type), value))
+                continue;
+            state[ie] = static_cast<uint8_t>(type | kSeen);
             ies[n] = static_cast<int32_t>(ie);
             values[n] = value;
             ++n;
         }
-        for (uint32_t i = 0; i < n; ++i) seen[static_cast<uint32_t>(ies[i]) / 64] = 0;
+        // What is left of the row is shorter than a descriptor and a word.
+        while (whole && p < end) {
+            if (end - p < 4) {
+                whole = false;
+                break;
+            }
+            const uint32_t d = Load32(p);
+            const uint32_t size = ItemLength(d);
+            if (size > static_cast<size_t>(end - p) - 4) {
+                whole = false;
+                break;
+            }
+            const unsigned char* const v = p + 4;
+            p = v + size;
+            const uint32_t ie = ItemIE(d);
+            const uint32_t type = state[ie];
+            uniFieldValue value;
+            if ((type & kSeen) ||
+                !ItemValue(ItemValueType(d), v, size, static_cast<MemTableFieldTypeEnum>(type), value))
+                continue;
+            state[ie] = static_cast<uint8_t>(type | kSeen);
+            ies[n] = static_cast<int32_t>(ie);
+            values[n] = value;
+            ++n;
+        }
+        for (uint32_t i = 0; i < n; ++i) state[ies[i]] &= static_cast<uint8_t>(~kSeen);
         row.AppendIEs(ies, values, static_cast<int>(n));
         return whole;
     }
 
 private:
+    static uint32_t Load32(const unsigned char* p) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+
     // Every item takes at least its 4-byte descriptor.
     static constexpr size_t kMaxItems = kMaxRowLength / 4;
+    // Beside an IE's memory type: the IE has a value in the row being read.
+    static constexpr uint8_t kSeen = 0x80;
+    // By memory type and item type: the least value length that the word
+    // path reads (more than any length where it does not apply).
+    static constexpr auto kWordNeeds = [] {
+        std::array<uint16_t, 1024> needs{};
+        needs.fill(UINT16_MAX);
+        needs[MEMTABLE_FIELD_SHORT << 3 | kItemShort] = 2;
+        needs[MEMTABLE_FIELD_INT << 3 | kItemInt] = 4;
+        needs[MEMTABLE_FIELD_FLOAT << 3 | kItemFloat] = 4;
+        return needs;
+    }();
+    static constexpr auto kWordMasks = [] {
+        std::array<uint32_t, 128> masks{};
+        masks[MEMTABLE_FIELD_SHORT] = 0xFFFF;
+        masks[MEMTABLE_FIELD_INT] = masks[MEMTABLE_FIELD_FLOAT] = 0xFFFFFFFF;
+        return masks;
+    }();
+
     std::vector<int32_t> m_ies;
     std::vector<uniFieldValue> m_values;
-    std::vector<uint64_t> m_seen;  // a bit per IE number: in the row being read
+    // By IE number: its memory type (below kSeen), and kSeen while the row
+    // holds it.
+    std::vector<uint8_t> m_ieState;
 };
 
 }  // namespace
@@ -238,6 +292,7 @@ struct CStreamFileImporter::FileView {
     CString path;
     CString title;
     uint64_t size = 0;
+    ItemDecoder decoder;
     // Copies size bytes at offset; false when they lie outside the file.
     bool Read(uint64_t offset, size_t bytes, void* out) {
         if (offset > size || bytes > size - offset) return false;
@@ -360,7 +415,7 @@ IDataStream* CStreamFileImporter::ReadStreamBlock(FileView& file, uint64_t offse
     const uint64_t window = std::max<uint64_t>(1, (kViewGranules - 1) * granule / kIndexEntrySize);
     const uint64_t rowViewSize = kViewGranules * granule;
     View index, data;
-    ItemDecoder decoder;
+    ItemDecoder& decoder = file.decoder;
     uint64_t position = 0;
     bool positioned = false;
     uint64_t damaged = 0;

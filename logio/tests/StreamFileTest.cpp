@@ -324,6 +324,39 @@ TEST_F(StreamFileTest, WriterRefusesWhatTheFileCannotHold) {
     EXPECT_FALSE(testsupport::FileExists(dir.Path("missing")));
 }
 
+// A row longer than the file's longest row keeps the values that fit, in
+// order; a value after the row is full still goes in when it fits, and an IE
+// number the descriptor cannot hold is left out.
+TEST_F(StreamFileTest, ARowTooLongForTheFileKeepsWhatFits) {
+    platform::ui::ScriptedUi ui;
+    ILogfile* log = manager->CreateLogfile("/logs/drive.log");
+    IDataStream* s = NewStream("drive_UE(1)", "GSM", "UE(1)", 1);
+    auto* row = new CMemDataRow;
+    row->QuickAddIE(static_cast<int>(kMaxItemIE) + 1, IntFieldValue(1));
+    // IEs the tables do not know are kept as whole numbers, 8 bytes an item.
+    constexpr int kFits = static_cast<int>(kMaxRowLength / 8), kFirstIE = 100000;
+    for (int i = 0; i < kFits + 10; ++i) row->QuickAddIE(kFirstIE + i, IntFieldValue(i));
+    row->QuickAddIE(kBoolIE, BoolFieldValue(true));  // 5 bytes: still room for it
+    s->GetRows()[1] = row;
+    s->CompleteRows();
+    log->AddStream(s);
+    CString error;
+    WriteStats stats;
+    const std::string path = dir.Path("drive.ims");
+    ASSERT_TRUE(WriteStreamFile(path.c_str(), *log, &error, &stats)) << error.GetString();
+    EXPECT_EQ(stats.valuesDropped, 11u);
+    manager->Clear();
+    ILogfile* back = Reload(path);
+    ASSERT_NE(back, nullptr);
+    CMemDataRow* r = back->GetStreams().at("drive_UE(1)")->GetRows().at(1);
+    ASSERT_EQ(r->GetIECount(), kFits + 1);
+    for (int i = 0; i < kFits; ++i) {
+        ASSERT_EQ(r->GetParamID(i), kFirstIE + i);
+        ASSERT_EQ(r->GetParamValue(i).iValue, i);
+    }
+    EXPECT_EQ(r->GetParamID(kFits), kBoolIE);
+}
+
 TEST_F(StreamFileTest, VersionMagicAndEmptyTable) {
     struct Case {
         const char* what;
@@ -382,6 +415,46 @@ TEST_F(StreamFileTest, ItemsAreDecodedByTypeAndUnknownTypesSkipped) {
     for (int skipped : {kIERecordID, kIERecordType, kIEPCCPCH_RSCP, kIEEventName_0, kIERxLev})
         EXPECT_FALSE(r->HasIE(skipped)) << skipped;
     EXPECT_EQ(r->GetIECount(), 4);
+}
+
+// Values are read one way while a whole word follows their descriptor and
+// another near the row's end: each kind of value, in turn the row's last
+// item, comes back the same.
+TEST_F(StreamFileTest, EveryKindOfValueReadsTheSameAnywhereInTheRow) {
+    platform::ui::ScriptedUi ui;
+    float longitude = 116.25f;
+    uint32_t bits;
+    std::memcpy(&bits, &longitude, 4);
+    const std::vector<std::string> items = {
+        Item(kIENetworkMode, kItemShort, std::string("\xFD\xFF", 2)),
+        Item(kIEMessageID, kItemInt, I32(-7)),
+        Item(kIELongitude, kItemFloat, I32(static_cast<int32_t>(bits))),
+        Item(kBoolIE, kItemBool, std::string(1, '\x01')),
+    };
+    std::vector<RowSpec> rows;
+    for (size_t r = 0; r < items.size(); ++r) {
+        std::string bytes;
+        for (size_t i = 0; i < items.size(); ++i) bytes += items[(r + i) % items.size()];
+        rows.push_back({1.0 + static_cast<double>(r), static_cast<int32_t>(r + 1), bytes});
+    }
+    ILogfile* log =
+        Reload(WriteBuilt(Build({{"UE(1)", "GSM", "UE(1)", 1, 1, 1, {}, {}, {}, rows}})));
+    ASSERT_NE(log, nullptr);
+    auto& loaded = log->GetStreams().at("drive_UE(1)")->GetRows();
+    ASSERT_EQ(loaded.size(), items.size());
+    for (const auto& [n, r] : loaded) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(r->GetIECount(), 4);
+        uniFieldValue v;
+        ASSERT_TRUE(r->GetIEValueByID(kIENetworkMode, v));
+        EXPECT_EQ(v.sValue, -3);
+        ASSERT_TRUE(r->GetIEValueByID(kIEMessageID, v));
+        EXPECT_EQ(v.iValue, -7);
+        ASSERT_TRUE(r->GetIEValueByID(kIELongitude, v));
+        EXPECT_EQ(v.fValue, longitude);
+        ASSERT_TRUE(r->GetIEValueByID(kBoolIE, v));
+        EXPECT_TRUE(v.bValue);
+    }
 }
 
 // A row holds each IE once; only a damaged file repeats one within a row.

@@ -209,15 +209,15 @@ public:
                 continue;
             const uint32_t itemType = ItemValueType(d);
             // The usual items, of the IE's own type, first; their value word is
-            // made whole, as its bytes are laid out in memory.
-            uniFieldValue value;
+            // made whole, as its bytes are laid out in memory. The value goes
+            // straight to its place, taken only when the item is.
             if (size >= kWordNeeds[type << 3 | itemType]) [[likely]]
-                value.raw = Load32(v) & kWordMasks[type];
-            else if (!ItemValue(itemType, v, size, static_cast<MemTableFieldTypeEnum>(type), value))
+                values[n].raw = Load32(v) & kWordMasks[type];
+            else if (!ItemValue(itemType, v, size, static_cast<MemTableFieldTypeEnum>(type),
+                                values[n]))
                 continue;
             state[ie] = static_cast<uint8_t>(type | kSeen);
             ies[n] = static_cast<int32_t>(ie);
-            values[n] = value;
             ++n;
         }
         // What is left of the row is shorter than a descriptor and a word.
@@ -236,13 +236,11 @@ public:
             p = v + size;
             const uint32_t ie = ItemIE(d);
             const uint32_t type = state[ie];
-            uniFieldValue value;
-            if ((type & kSeen) ||
-                !ItemValue(ItemValueType(d), v, size, static_cast<MemTableFieldTypeEnum>(type), value))
+            if ((type & kSeen) || !ItemValue(ItemValueType(d), v, size,
+                                             static_cast<MemTableFieldTypeEnum>(type), values[n]))
                 continue;
             state[ie] = static_cast<uint8_t>(type | kSeen);
             ies[n] = static_cast<int32_t>(ie);
-            values[n] = value;
             ++n;
         }
         for (uint32_t i = 0; i < n; ++i) state[ies[i]] &= static_cast<uint8_t>(~kSeen);

@@ -153,15 +153,15 @@ public:
                      CString* error);
 
 private:
-    // A row's items at base + start (after the two leading values of a
-    // double-protocol row); the row's length. base has room for
-    // kMaxRowLength + kSlack bytes.
-    size_t EncodeItems(const CMemDataRow& row, unsigned char* base, size_t start);
+    // A row's items at out + start (after the two leading values of a
+    // double-protocol row); the row's length.
+    size_t EncodeItems(const CMemDataRow& row, unsigned char* out, size_t start);
     // A text item at base + at, shortened to the longest item; the new position.
     size_t EncodeText(int ie, const uniFieldValue& value, unsigned char* base, size_t at);
 
-    // A value is stored as a whole word even when it is shorter: the bytes
-    // past its end are overwritten by the next item or lie past the row.
+    // An item is stored as descriptor and a whole value word even when the
+    // value is shorter: the bytes past its end are overwritten by the next
+    // item or lie past the row.
     static constexpr size_t kSlack = 4;
 
     OutFile& m_out;
@@ -190,11 +190,10 @@ constexpr ItemShape kShapes[8] = {
     Shape(kItemInt, 4),
 };
 
-inline void Store32(unsigned char* p, uint32_t v) {
-    static_assert(std::endian::native == std::endian::little,
-                  "items are stored as words of a little-endian machine");
-    std::memcpy(p, &v, 4);
-}
+static_assert(std::endian::native == std::endian::little,
+              "items are stored as words of a little-endian machine");
+inline void Store32(unsigned char* p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline void Store64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
 size_t Writer::EncodeText(int ie, const uniFieldValue& value, unsigned char* base, size_t at) {
     // A missing text reads as the no-value text everywhere; keep that.
@@ -216,44 +215,35 @@ size_t Writer::EncodeText(int ie, const uniFieldValue& value, unsigned char* bas
     return at + 4 + length;
 }
 
-size_t Writer::EncodeItems(const CMemDataRow& row, unsigned char* base, size_t at) {
+size_t Writer::EncodeItems(const CMemDataRow& row, unsigned char* out, size_t start) {
     const int count = row.GetIECount();
     m_stats.values += static_cast<uint64_t>(count);
-    // A run of values is read out of the row first, then encoded: a store
-    // into the buffer may reach anything as far as the compiler knows, so
-    // reading the row between stores would load its fields afresh each time.
-    constexpr int kRun = 64;
-    int32_t ies[kRun];
-    uint8_t types[kRun];
-    uniFieldValue values[kRun];
-    for (int first = 0; first < count; first += kRun) {
-        const int n = std::min(kRun, count - first);
-        for (int k = 0; k < n; ++k) {
-            ies[k] = row.GetParamID(first + k);
-            types[k] = static_cast<uint8_t>(row.GetParamType(first + k));
-            values[k] = row.GetParamValue(first + k);
+    // The items are put together here and copied out at the end: a store into
+    // memory of the function's own cannot reach the row, so the row's fields
+    // stay in registers instead of being loaded again after every store.
+    alignas(8) unsigned char items[kMaxRowLength + kSlack];
+    size_t at = start;
+    for (int i = 0; i < count; ++i) {
+        const int ie = row.GetParamID(i);
+        const MemTableFieldTypeEnum type = row.GetParamType(i);
+        const uniFieldValue value = row.GetParamValue(i);
+        if (type == MEMTABLE_FIELD_TEXT) [[unlikely]] {
+            at = EncodeText(ie, value, items, at);
+            continue;
         }
-        for (int k = 0; k < n; ++k) {
-            const int ie = ies[k];
-            const uint32_t type = types[k];
-            if (type == MEMTABLE_FIELD_TEXT) [[unlikely]] {
-                at = EncodeText(ie, values[k], base, at);
-                continue;
-            }
-            const ItemShape shape = kShapes[type & 7];
-            if (static_cast<uint32_t>(ie) > kMaxItemIE || at + 4 + shape.length > kMaxRowLength)
-                [[unlikely]] {
-                ++m_stats.valuesDropped;
-                continue;
-            }
-            // The value's bytes are the low bytes of its word.
-            const uint32_t word = type == MEMTABLE_FIELD_BOOL ? (values[k].bValue ? 1u : 0u)
-                                                               : static_cast<uint32_t>(values[k].raw);
-            Store32(base + at, static_cast<uint32_t>(ie) << 14 | shape.bits);
-            Store32(base + at + 4, word);
-            at += 4 + shape.length;
+        const ItemShape shape = kShapes[static_cast<unsigned>(type) & 7];
+        if (static_cast<uint32_t>(ie) > kMaxItemIE || at + 4 + shape.length > kMaxRowLength)
+            [[unlikely]] {
+            ++m_stats.valuesDropped;
+            continue;
         }
+        // The value's bytes are the low bytes of its word, after the descriptor.
+        const uint64_t word = type == MEMTABLE_FIELD_BOOL ? (value.bValue ? 1u : 0u)
+                                                          : static_cast<uint32_t>(value.raw);
+        Store64(items + at, (static_cast<uint32_t>(ie) << 14 | shape.bits) | word << 32);
+        at += 4 + shape.length;
     }
+    std::memcpy(out + start, items + start, at - start);
     return at;
 }
 
@@ -332,7 +322,7 @@ bool Writer::WriteStream(IDataStream& stream, const CString& shortName, uint32_t
     unsigned char* entry = m_index.data();
     for (const auto& [number, row] : stream.GetRows()) {
         if (!row) continue;
-        unsigned char* const base = m_out.Room(kMaxRowLength + kSlack);
+        unsigned char* const base = m_out.Room(kMaxRowLength);
         size_t length = 0;
         if (dual) {
             int32_t first = 0, second = 0;

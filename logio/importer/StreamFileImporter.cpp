@@ -172,14 +172,8 @@ class ItemDecoder {
                   "values are made as whole words of a little-endian machine");
 
 public:
-    // The IEs' memory types as the table gives them now.
-    ItemDecoder() : m_ies(kMaxItems), m_values(kMaxItems), m_ieState(size_t(kMaxItemIE) + 1) {
-        for (uint32_t ie = 0; ie <= kMaxItemIE; ++ie) {
-            // A type the table should not hold reads like any unknown one.
-            const auto type = static_cast<uint32_t>(g_memDataType.GetType(static_cast<int>(ie)));
-            m_ieState[ie] = static_cast<uint8_t>(type < kSeen ? type : kSeen - 1);
-        }
-    }
+    ItemDecoder()
+        : m_ies(kMaxItems), m_values(kMaxItems), m_ieState(size_t(kMaxItemIE) + 1, kUnknown) {}
 
     // The items of one row into it; false when an item runs past the end of
     // the row (the items before it are in the row).
@@ -204,9 +198,11 @@ public:
             const unsigned char* const v = p + 4;
             p = v + size;
             const uint32_t ie = ItemIE(d);
-            const uint32_t type = state[ie];
-            if (type & kSeen) [[unlikely]]
-                continue;
+            uint32_t type = state[ie];
+            if (type & kSeen) [[unlikely]] {
+                if (type != kUnknown) continue;
+                type = Learn(ie);
+            }
             const uint32_t itemType = ItemValueType(d);
             // The usual items, of the IE's own type, first; their value word is
             // made whole, as its bytes are laid out in memory. The value goes
@@ -235,7 +231,8 @@ public:
             const unsigned char* const v = p + 4;
             p = v + size;
             const uint32_t ie = ItemIE(d);
-            const uint32_t type = state[ie];
+            uint32_t type = state[ie];
+            if (type == kUnknown) type = Learn(ie);
             if ((type & kSeen) || !ItemValue(ItemValueType(d), v, size,
                                              static_cast<MemTableFieldTypeEnum>(type), values[n]))
                 continue;
@@ -249,6 +246,13 @@ public:
     }
 
 private:
+    // The memory type of an IE met for the first time, as the table gives it
+    // now; a type the table should not hold reads like any unknown one.
+    __attribute__((noinline)) uint32_t Learn(uint32_t ie) {
+        const auto type = static_cast<uint32_t>(g_memDataType.GetType(static_cast<int>(ie)));
+        m_ieState[ie] = static_cast<uint8_t>(type < kOddType ? type : kOddType);
+        return m_ieState[ie];
+    }
     static uint32_t Load32(const unsigned char* p) {
         uint32_t v;
         std::memcpy(&v, p, 4);
@@ -259,6 +263,9 @@ private:
     static constexpr size_t kMaxItems = kMaxRowLength / 4;
     // Beside an IE's memory type: the IE has a value in the row being read.
     static constexpr uint8_t kSeen = 0x80;
+    // An IE whose type is not looked up yet (kSeen set, never a type).
+    static constexpr uint8_t kUnknown = 0xFF;
+    static constexpr uint8_t kOddType = 0x7E;
     // By memory type and item type: the least value length that the word
     // path reads (more than any length where it does not apply).
     static constexpr auto kWordNeeds = [] {
@@ -279,7 +286,7 @@ private:
     std::vector<int32_t> m_ies;
     std::vector<uniFieldValue> m_values;
     // By IE number: its memory type (below kSeen), and kSeen while the row
-    // holds it.
+    // holds it; kUnknown until the IE is first met.
     std::vector<uint8_t> m_ieState;
 };
 

@@ -154,8 +154,10 @@ TEST_F(TypesFixture, StorageIsCompactAfterShrink) {
     row.Reserve(3);
     for (int i = 0; i < 100; ++i) row.QuickAddIE(1000 + i, IntFieldValue(i));
     row.Shrink();
-    // 4 bytes of number and 8 of value per IE, plus the row itself.
-    EXPECT_EQ(row.MemoryUsage(), sizeof(CMemDataRow) + 100 * 12);
+    // Compact: 4 bytes of value per IE, plus the row itself and its list of
+    // numbers (a 16-byte head and 4 bytes per IE), which it has alone.
+    EXPECT_TRUE(row.IsCompact());
+    EXPECT_EQ(row.MemoryUsage(), sizeof(CMemDataRow) + 100 * 4 + 16 + 100 * 4);
     for (int i = 0; i < 100; ++i) {
         uniFieldValue v;
         ASSERT_EQ(row.GetIEValueByID(1000 + i, v), 1);
@@ -252,4 +254,100 @@ TEST_F(TypesFixture, AppendedRunFollowsTheRowsValues) {
     EXPECT_EQ(text, "Handover Command");
     EXPECT_EQ(copy->GetIECount(), 6);
     EXPECT_EQ(copy->GetParamID(5), 1000);
+}
+
+// Finished rows of the same IEs share one list of numbers and keep 4 bytes per
+// value; every change gives a row its own storage again where it must, and
+// the values read the same throughout. Rows that cannot be compact (a text
+// they own, a value word with its upper half set) stay as they were filled.
+TEST_F(TypesFixture, FinishedRowsShareTheirNumbersAndStayReadableThroughChanges) {
+    const int32_t ies[] = {kInt, kShort, kFloat, kBool, kText, 1000};
+    const uniFieldValue values[] = {IntFieldValue(-75),   ShortFieldValue(-60),
+                                    FloatFieldValue(2.5f), BoolFieldValue(true),
+                                    uniFieldValue{.pText = nullptr}, IntFieldValue(-255)};
+    auto check = [&](const CMemDataRow& row, int replacedInt) {
+        ASSERT_EQ(row.GetIECount(), 6);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(row.GetParamID(i), ies[i]) << i;
+        EXPECT_EQ(row.GetParamValue(0).iValue, replacedInt);
+        EXPECT_EQ(row.GetParamValue(1).sValue, -60);
+        EXPECT_EQ(row.GetParamValue(2).fValue, 2.5f);
+        EXPECT_TRUE(row.GetParamValue(3).bValue);
+        EXPECT_TRUE(row.IsTextAt(4));
+        EXPECT_EQ(row.GetParamValue(4).pText, nullptr);  // a text IE without a value
+        CString text;
+        ASSERT_TRUE(row.GetIEValueText(kText, text));
+        EXPECT_EQ(text, "-255");
+        uniFieldValue v{};
+        ASSERT_EQ(row.GetIEValueByID(1000, v), 1);
+        EXPECT_EQ(v.iValue, -255);
+    };
+    CMemDataRow a, b, c;
+    a.AppendIEs(ies, values, 6);  // a whole row at once
+    for (int i = 0; i < 6; ++i) b.QuickAddIE(ies[i], values[i]);
+    b.Shrink();  // filled value by value, then finished
+    ASSERT_TRUE(a.IsCompact());
+    ASSERT_TRUE(b.IsCompact());
+    const size_t shared = sizeof(CMemDataRow) + 6 * 4 + (16 + 6 * 4 + 1) / 2;
+    EXPECT_EQ(a.MemoryUsage(), shared);
+    EXPECT_EQ(b.MemoryUsage(), shared);
+    check(a, -75);
+    check(b, -75);
+
+    // A copy shares the list too; a number replaced in place keeps it.
+    std::unique_ptr<CMemDataRow> copy(a.Copy());
+    EXPECT_TRUE(copy->IsCompact());
+    copy->ReplaceValueAt(0, IntFieldValue(-80));
+    EXPECT_TRUE(copy->IsCompact());
+    check(*copy, -80);
+    check(a, -75);
+    c = *copy;
+    check(c, -80);
+
+    // Changes that need more than 4 bytes or a new list: a text, an added
+    // IE, a removal. The other rows keep the shared list unchanged.
+    EXPECT_TRUE(a.AddIE(kText, MakeTextFieldValue("Paging")));
+    EXPECT_FALSE(a.IsCompact());
+    CString text;
+    ASSERT_TRUE(a.GetIEValueText(kText, text));
+    EXPECT_EQ(text, "Paging");
+    a.Shrink();  // it owns a text now: stays as it is
+    EXPECT_FALSE(a.IsCompact());
+    b.QuickAddIE(1001, IntFieldValue(7));
+    EXPECT_FALSE(b.IsCompact());
+    EXPECT_EQ(b.GetParamID(6), 1001);
+    EXPECT_TRUE(copy->RemoveIE(kShort));
+    EXPECT_EQ(copy->GetIECount(), 5);
+    EXPECT_EQ(copy->GetParamID(1), kFloat);
+    check(c, -80);
+    EXPECT_TRUE(c.IsCompact());
+
+    // A value word with its upper half set is kept whole.
+    uniFieldValue wide{};
+    wide.raw = int64_t(1) << 40 | 5;
+    const int32_t one[] = {kInt};
+    CMemDataRow d;
+    d.AppendIEs(one, &wide, 1);
+    EXPECT_FALSE(d.IsCompact());
+    EXPECT_EQ(d.GetParamValue(0).raw, wide.raw);
+    c.ReplaceValueAt(0, wide);
+    EXPECT_FALSE(c.IsCompact());
+    EXPECT_EQ(c.GetParamValue(0).raw, wide.raw);
+    EXPECT_EQ(c.GetParamValue(1).sValue, -60);
+
+    // The type table changed since the row was finished: a replaced value
+    // takes the kind its IE has now, as in any row.
+    constexpr int kRetyped = 90020;
+    g_memDataType.SetType(kRetyped, MEMTABLE_FIELD_INT);
+    CMemDataRow e;
+    const int32_t retyped[] = {kRetyped, kInt};
+    const uniFieldValue numbers[] = {IntFieldValue(1), IntFieldValue(2)};
+    e.AppendIEs(retyped, numbers, 2);
+    ASSERT_TRUE(e.IsCompact());
+    g_memDataType.SetType(kRetyped, MEMTABLE_FIELD_TEXT);
+    e.ReplaceValueAt(0, MakeTextFieldValue("Attach"));
+    EXPECT_FALSE(e.IsCompact());
+    EXPECT_TRUE(e.IsTextAt(0));
+    ASSERT_TRUE(e.GetIEValueText(kRetyped, text));
+    EXPECT_EQ(text, "Attach");
+    // The sanitizer build reports a leak or double free of a text or a list.
 }

@@ -1,9 +1,18 @@
 // In-memory data rows: one row of IE values keyed by the project's IE numbers.
-// A row keeps its IE numbers and one-word values in one contiguous block
-// (4 + 8 bytes per IE), with texts owned by the row. Whether a value is a text
-// is decided once, when it is added, from the IE's type then; the row keeps
-// that beside the IE number, so a later change of the type table (SetTables)
-// neither leaks its texts nor frees its numbers.
+// A row being filled keeps its IE numbers and one-word values in one
+// contiguous block (4 + 8 bytes per IE), with texts owned by the row. Whether
+// a value is a text is decided once, when it is added, from the IE's type
+// then; the row keeps that beside the IE number, so a later change of the type
+// table (SetTables) neither leaks its texts nor frees its numbers.
+//
+// A finished row (Shrink, or a whole row given to an empty one by AppendIEs)
+// is kept compact when it can be: its list of IE numbers is shared with every
+// other row of the same list, and each value takes 4 bytes. Rows of a stream
+// mostly carry the same IEs in the same order, so a compact row costs about
+// 4 bytes per IE instead of 12. A row whose values do not all fit 4 bytes (a
+// text it owns, a word with its upper half set) stays as it was filled. Any
+// change to a compact row first gives it its own block again. Rows are used
+// from one thread at a time, like the rest of the model.
 #pragma once
 
 #include <cstddef>
@@ -156,11 +165,15 @@ public:
     // Appends count values in one step, the storage grown once to hold them:
     // QuickAddIE for a run. Earlier values of the same IEs are not looked
     // for, so the caller keeps the numbers distinct and new to the row; a
-    // negative number is not added.
+    // negative number is not added. A run given to an empty row is taken as
+    // the whole row: it is kept compact when it can be.
     void AppendIEs(const int32_t* ies, const uniFieldValue* values, int count);
-    // Gives back unused capacity.
+    // Gives back unused capacity: the row is made compact when it can be.
     void Shrink();
+    // The row's bytes, with its share of an IE number list it shares.
     size_t MemoryUsage() const;
+    // True when the row is compact (see the top of this file).
+    bool IsCompact() const { return m_shape != nullptr; }
 
     // The spectrum of a scanner row: a copy of its points (none for count <= 0).
     void SetFFTReport(const int16_t* points, int count);
@@ -171,10 +184,20 @@ protected:
     int Find(int ie) const;
 
 private:
+    // An IE number list shared by compact rows: its words follow it.
+    struct Shape {
+        uint64_t hash;
+        uint32_t refs;
+        uint32_t count;
+        const uint32_t* Words() const { return reinterpret_cast<const uint32_t*>(this + 1); }
+    };
     // The high bit of an IE number word marks a text the row owns; IE numbers
     // are never negative, so the bit is free.
     static constexpr uint32_t kOwnsText = 0x80000000u;
-    uint32_t WordAt(int i) const { return reinterpret_cast<const uint32_t*>(m_block)[i]; }
+    const uint32_t* Words() const {
+        return m_shape ? m_shape->Words() : reinterpret_cast<const uint32_t*>(m_block);
+    }
+    uint32_t WordAt(int i) const { return Words()[i]; }
     int32_t IdAt(int i) const { return static_cast<int32_t>(WordAt(i) & ~kOwnsText); }
     // The word of a value of ie added now: a text when the table says so.
     static uint32_t WordFor(int ie) {
@@ -182,18 +205,37 @@ private:
         return g_memDataType.GetType(ie) == MEMTABLE_FIELD_TEXT ? word | kOwnsText : word;
     }
     uniFieldValue ValueAt(int i) const {
+        if (m_shape) {
+            uniFieldValue v;
+            v.raw = reinterpret_cast<const uint32_t*>(m_block)[i];
+            return v;
+        }
         return reinterpret_cast<const uniFieldValue*>(Values())[i];
     }
+    // The wide values of a row that is not compact.
     unsigned char* Values() const { return m_block + ValuesOffset(m_capacity); }
     static size_t ValuesOffset(uint32_t capacity) {
         return (capacity * sizeof(int32_t) + 7) & ~size_t(7);
     }
+    // Whether a value with this word fits a compact row's 4 bytes.
+    static bool Narrow(uint32_t word, uniFieldValue value) {
+        return (word & kOwnsText) ? value.pText == nullptr : (value.raw >> 32) == 0;
+    }
+    // Grows a row that is not compact; a compact row gets its own block first.
     void Grow(uint32_t capacity);
+    // Gives a compact row its own block of at least capacity values again.
+    void Expand(uint32_t capacity);
+    // Makes the filled row compact when every value fits.
+    bool Compact();
     void FreeValue(int index);
     void CopyFrom(const CMemDataRow& other);
+    static Shape* ShareShape(const uint32_t* words, uint32_t count);
+    static void DropShape(Shape* shape);
 
-    // [capacity x IE number words][padding to 8][capacity x value words]
+    // Not compact: [capacity x IE number words][padding to 8][capacity x value
+    // words]. Compact: [count x 4-byte values], the numbers in m_shape.
     unsigned char* m_block = nullptr;
+    Shape* m_shape = nullptr;
     uint32_t m_count = 0;
     uint32_t m_capacity = 0;
     std::unique_ptr<std::vector<int16_t>> m_fft;

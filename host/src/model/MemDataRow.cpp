@@ -1,5 +1,6 @@
 #include "logio/host/MemDataRow.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -201,6 +203,80 @@ void CMemDataRowBase::SetFilter(int index, bool state) {
         Flags()[index / 64] &= ~bit;
 }
 
+namespace {
+
+// The IE number lists compact rows share, each once. The set is never freed:
+// rows freed during static destruction still give their lists back.
+struct ShapeKey {
+    const uint32_t* words;
+    uint32_t count;
+    uint64_t hash;
+};
+
+uint64_t HashWords(const uint32_t* words, uint32_t count) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ count;
+    uint32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        uint64_t pair;
+        std::memcpy(&pair, words + i, sizeof pair);
+        h = (h ^ pair) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    if (i < count) h = ((h ^ words[i]) * 0x94D049BB133111EBull) ^ (h >> 29);
+    return h ^ (h >> 32);
+}
+
+template <typename Shape>
+struct ShapeSet {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(const Shape* s) const { return static_cast<size_t>(s->hash); }
+        size_t operator()(const ShapeKey& k) const { return static_cast<size_t>(k.hash); }
+    };
+    struct Equal {
+        using is_transparent = void;
+        static bool Same(const uint32_t* a, uint32_t na, const uint32_t* b, uint32_t nb) {
+            return na == nb && std::memcmp(a, b, na * sizeof(uint32_t)) == 0;
+        }
+        bool operator()(const Shape* a, const Shape* b) const { return a == b; }
+        bool operator()(const ShapeKey& k, const Shape* s) const {
+            return k.hash == s->hash && Same(k.words, k.count, s->Words(), s->count);
+        }
+        bool operator()(const Shape* s, const ShapeKey& k) const { return (*this)(k, s); }
+    };
+    std::unordered_set<Shape*, Hash, Equal> set;
+};
+
+template <typename Shape>
+ShapeSet<Shape>& Shapes() {
+    static auto* shapes = new ShapeSet<Shape>;
+    return *shapes;
+}
+}  // namespace
+
+CMemDataRow::Shape* CMemDataRow::ShareShape(const uint32_t* words, uint32_t count) {
+    auto* shapes = &Shapes<Shape>();
+    const ShapeKey key{words, count, HashWords(words, count)};
+    if (auto it = shapes->set.find(key); it != shapes->set.end()) {
+        ++(*it)->refs;
+        return *it;
+    }
+    auto* shape = static_cast<Shape*>(std::malloc(sizeof(Shape) + count * sizeof(uint32_t)));
+    if (!shape) throw std::bad_alloc();
+    shape->hash = key.hash;
+    shape->refs = 1;
+    shape->count = count;
+    std::memcpy(shape + 1, words, count * sizeof(uint32_t));
+    shapes->set.insert(shape);
+    return shape;
+}
+
+void CMemDataRow::DropShape(Shape* shape) {
+    if (--shape->refs) return;
+    Shapes<Shape>().set.erase(shape);
+    std::free(shape);
+}
+
 CMemDataRow::CMemDataRow(const CMemDataRow& other) : CMemDataRowBase(other) { CopyFrom(other); }
 
 CMemDataRow& CMemDataRow::operator=(const CMemDataRow& other) {
@@ -216,6 +292,17 @@ CMemDataRow::~CMemDataRow() { Release(); }
 void CMemDataRow::CopyFrom(const CMemDataRow& other) {
     if (other.m_fft) m_fft = std::make_unique<std::vector<int16_t>>(*other.m_fft);
     if (!other.m_count) return;
+    if (other.m_shape) {
+        // A compact row holds no text: its list is shared, its values copied.
+        auto* block = static_cast<unsigned char*>(std::malloc(other.m_count * sizeof(uint32_t)));
+        if (!block) throw std::bad_alloc();
+        std::memcpy(block, other.m_block, other.m_count * sizeof(uint32_t));
+        m_block = block;
+        m_shape = other.m_shape;
+        ++m_shape->refs;
+        m_count = m_capacity = other.m_count;
+        return;
+    }
     Grow(other.m_count);
     std::memcpy(m_block, other.m_block, other.m_count * sizeof(uint32_t));
     std::memcpy(Values(), other.Values(), other.m_count * sizeof(uniFieldValue));
@@ -228,6 +315,10 @@ void CMemDataRow::CopyFrom(const CMemDataRow& other) {
 }
 
 void CMemDataRow::Grow(uint32_t capacity) {
+    if (m_shape) {
+        Expand(capacity);
+        return;
+    }
     if (capacity <= m_capacity) return;
     const size_t offset = ValuesOffset(capacity);
     auto* block =
@@ -242,15 +333,80 @@ void CMemDataRow::Grow(uint32_t capacity) {
     m_capacity = capacity;
 }
 
+void CMemDataRow::Expand(uint32_t capacity) {
+    capacity = std::max(capacity, m_count);
+    const size_t offset = ValuesOffset(capacity);
+    auto* block =
+        static_cast<unsigned char*>(std::malloc(offset + capacity * sizeof(uniFieldValue)));
+    if (!block) throw std::bad_alloc();
+    std::memcpy(block, m_shape->Words(), m_count * sizeof(uint32_t));
+    const auto* narrow = reinterpret_cast<const uint32_t*>(m_block);
+    auto* wide = reinterpret_cast<uniFieldValue*>(block + offset);
+    for (uint32_t i = 0; i < m_count; ++i) wide[i].raw = narrow[i];
+    std::free(m_block);
+    DropShape(m_shape);
+    m_shape = nullptr;
+    m_block = block;
+    m_capacity = capacity;
+}
+
+bool CMemDataRow::Compact() {
+    if (m_shape || m_count == 0) return m_shape != nullptr;
+    const auto* words = reinterpret_cast<const uint32_t*>(m_block);
+    const auto* values = reinterpret_cast<const uniFieldValue*>(Values());
+    for (uint32_t i = 0; i < m_count; ++i)
+        if (!Narrow(words[i], values[i])) return false;
+    auto* narrow = static_cast<uint32_t*>(std::malloc(m_count * sizeof(uint32_t)));
+    if (!narrow) return false;  // the row stays as it is
+    for (uint32_t i = 0; i < m_count; ++i) narrow[i] = static_cast<uint32_t>(values[i].raw);
+    m_shape = ShareShape(words, m_count);
+    std::free(m_block);
+    m_block = reinterpret_cast<unsigned char*>(narrow);
+    m_capacity = m_count;
+    return true;
+}
+
 void CMemDataRow::Reserve(int count) {
     if (count > 0) Grow(static_cast<uint32_t>(count));
 }
 
 void CMemDataRow::AppendIEs(const int32_t* ies, const uniFieldValue* values, int count) {
     if (count <= 0) return;
+    if (m_count == 0 && !m_shape) {
+        // A whole row: compact straight away when every value fits, without
+        // filling a wide block first.
+        constexpr int kOnStack = 512;
+        uint32_t onStack[kOnStack];
+        std::unique_ptr<uint32_t[]> onHeap;
+        uint32_t* words = onStack;
+        if (count > kOnStack) {
+            onHeap.reset(new uint32_t[static_cast<size_t>(count)]);
+            words = onHeap.get();
+        }
+        uint32_t n = 0;
+        bool narrow = true;
+        for (int i = 0; i < count; ++i) {
+            if (ies[i] < 0) continue;
+            const uint32_t word = WordFor(ies[i]);
+            narrow &= Narrow(word, values[i]);
+            words[n++] = word;
+        }
+        if (narrow && n > 0) {
+            auto* block = static_cast<uint32_t*>(std::malloc(n * sizeof(uint32_t)));
+            if (!block) throw std::bad_alloc();
+            uint32_t k = 0;
+            for (int i = 0; i < count; ++i)
+                if (ies[i] >= 0) block[k++] = static_cast<uint32_t>(values[i].raw);
+            std::free(m_block);
+            m_shape = ShareShape(words, n);
+            m_block = reinterpret_cast<unsigned char*>(block);
+            m_count = m_capacity = n;
+            return;
+        }
+    }
     // Exactly what the run needs: a row read in one go does not grow again.
     const uint32_t need = m_count + static_cast<uint32_t>(count);
-    if (need > m_capacity) Grow(need);
+    if (m_shape || need > m_capacity) Grow(need);
     auto* words = reinterpret_cast<uint32_t*>(m_block) + m_count;
     auto* out = reinterpret_cast<uniFieldValue*>(Values()) + m_count;
     uint32_t added = 0;
@@ -264,13 +420,15 @@ void CMemDataRow::AppendIEs(const int32_t* ies, const uniFieldValue* values, int
 }
 
 void CMemDataRow::Shrink() {
-    if (m_capacity == m_count) return;
+    if (m_shape) return;
     if (m_count == 0) {
         std::free(m_block);
         m_block = nullptr;
         m_capacity = 0;
         return;
     }
+    if (Compact()) return;
+    if (m_capacity == m_count) return;
     // In place: the values move down behind the numbers, then the block gives
     // back its tail. A large row is not copied into fresh memory again.
     const size_t offset = ValuesOffset(m_count);
@@ -282,9 +440,14 @@ void CMemDataRow::Shrink() {
 }
 
 size_t CMemDataRow::MemoryUsage() const {
-    return sizeof(*this) +
-           (m_capacity ? ValuesOffset(m_capacity) + m_capacity * sizeof(uniFieldValue) : 0) +
-           (m_fft ? sizeof(*m_fft) + m_fft->capacity() * sizeof(int16_t) : 0);
+    size_t bytes = sizeof(*this);
+    if (m_shape)
+        bytes += m_count * sizeof(uint32_t) +
+                 (sizeof(Shape) + m_count * sizeof(uint32_t) + m_shape->refs - 1) / m_shape->refs;
+    else if (m_capacity)
+        bytes += ValuesOffset(m_capacity) + m_capacity * sizeof(uniFieldValue);
+    if (m_fft) bytes += sizeof(*m_fft) + m_fft->capacity() * sizeof(int16_t);
+    return bytes;
 }
 
 void CMemDataRow::SetFFTReport(const int16_t* points, int count) {
@@ -297,7 +460,7 @@ void CMemDataRow::SetFFTReport(const int16_t* points, int count) {
 
 int CMemDataRow::Find(int ie) const {
     if (ie < 0) return -1;
-    const auto* ids = reinterpret_cast<const uint32_t*>(m_block);
+    const uint32_t* ids = Words();
     const auto target = static_cast<uint32_t>(ie);
     uint32_t i = 0;
 #if defined(__SSE2__)
@@ -321,7 +484,7 @@ int CMemDataRow::Find(int ie) const {
 
 void CMemDataRow::QuickAddIE(int ie, uniFieldValue value) {
     if (ie < 0) return;
-    if (m_count == m_capacity) Grow(m_capacity ? m_capacity * 2 : 8);
+    if (m_shape || m_count == m_capacity) Grow(m_capacity ? m_capacity * 2 : 8);
     reinterpret_cast<uint32_t*>(m_block)[m_count] = WordFor(ie);
     reinterpret_cast<uniFieldValue*>(Values())[m_count] = value;
     ++m_count;
@@ -339,6 +502,15 @@ bool CMemDataRow::AddIE(int ie, uniFieldValue value) {
 }
 
 void CMemDataRow::ReplaceValueAt(int index, uniFieldValue value) {
+    if (m_shape) {
+        // In place when the value fits and its number word stays the same.
+        const uint32_t word = m_shape->Words()[index];
+        if (WordFor(static_cast<int>(word & ~kOwnsText)) == word && Narrow(word, value)) {
+            reinterpret_cast<uint32_t*>(m_block)[index] = static_cast<uint32_t>(value.raw);
+            return;
+        }
+        Expand(m_count);
+    }
     FreeValue(index);
     auto* ids = reinterpret_cast<uint32_t*>(m_block);
     ids[index] = WordFor(static_cast<int>(ids[index] & ~kOwnsText));
@@ -362,6 +534,7 @@ bool CMemDataRow::GetIEValueText(int ie, CString& text) const {
 bool CMemDataRow::RemoveIE(int ie) {
     const int at = Find(ie);
     if (at < 0) return false;
+    if (m_shape) Expand(m_count);
     FreeValue(at);
     const size_t tail = m_count - static_cast<uint32_t>(at) - 1;
     auto* ids = reinterpret_cast<uint32_t*>(m_block);
@@ -373,7 +546,8 @@ bool CMemDataRow::RemoveIE(int ie) {
 }
 
 void CMemDataRow::FreeValue(int index) {
-    if (!IsTextAt(index)) return;
+    // A compact row owns no text.
+    if (m_shape || !IsTextAt(index)) return;
     auto* values = reinterpret_cast<uniFieldValue*>(Values());
     delete[] values[index].pText;
     values[index].pText = nullptr;
@@ -381,7 +555,12 @@ void CMemDataRow::FreeValue(int index) {
 
 void CMemDataRow::Release() {
     m_fft.reset();
-    for (uint32_t i = 0; i < m_count; ++i) FreeValue(static_cast<int>(i));
+    if (m_shape) {
+        DropShape(m_shape);
+        m_shape = nullptr;
+    } else {
+        for (uint32_t i = 0; i < m_count; ++i) FreeValue(static_cast<int>(i));
+    }
     std::free(m_block);
     m_block = nullptr;
     m_count = 0;

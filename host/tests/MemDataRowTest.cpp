@@ -228,8 +228,11 @@ TEST_F(TypesFixture, AppendedRunFollowsTheRowsValues) {
     const uniFieldValue values[] = {MakeTextFieldValue("Handover Command"), IntFieldValue(9),
                                     FloatFieldValue(2.5f), BoolFieldValue(true)};
     row.AppendIEs(ies, values, 4);
-    // Room for exactly the four: 4 numbers padded to 8 bytes, then 4 values.
-    EXPECT_EQ(row.MemoryUsage(), sizeof(CMemDataRow) + 16 + 4 * 8);
+    // The run is the whole row: compact, the three values 4 bytes each padded
+    // to 8, the text's pointer behind them, and a list of the three numbers
+    // of its own (a 16-byte head and 4 bytes each).
+    EXPECT_TRUE(row.IsCompact());
+    EXPECT_EQ(row.MemoryUsage(), sizeof(CMemDataRow) + 16 + 8 + 16 + 3 * 4);
     row.AppendIEs(ies, values, 0);
     const int32_t more[] = {kInt, kShort};
     const uniFieldValue moreValues[] = {IntFieldValue(-75), ShortFieldValue(-60)};
@@ -257,9 +260,9 @@ TEST_F(TypesFixture, AppendedRunFollowsTheRowsValues) {
 }
 
 // Finished rows of the same IEs share one list of numbers and keep 4 bytes per
-// value; every change gives a row its own storage again where it must, and
-// the values read the same throughout. Rows that cannot be compact (a text
-// they own, a value word with its upper half set) stay as they were filled.
+// value (texts behind them); every change gives a row its own storage again
+// where it must, and the values read the same throughout. A row with a value
+// word whose upper half is set stays as it was filled.
 TEST_F(TypesFixture, FinishedRowsShareTheirNumbersAndStayReadableThroughChanges) {
     const int32_t ies[] = {kInt, kShort, kFloat, kBool, kText, 1000};
     const uniFieldValue values[] = {IntFieldValue(-75),   ShortFieldValue(-60),
@@ -310,8 +313,18 @@ TEST_F(TypesFixture, FinishedRowsShareTheirNumbersAndStayReadableThroughChanges)
     CString text;
     ASSERT_TRUE(a.GetIEValueText(kText, text));
     EXPECT_EQ(text, "Paging");
-    a.Shrink();  // it owns a text now: stays as it is
+    a.Shrink();  // compact again, the text kept behind the values
+    EXPECT_TRUE(a.IsCompact());
+    ASSERT_TRUE(a.GetIEValueText(kText, text));
+    EXPECT_EQ(text, "Paging");
+    std::unique_ptr<CMemDataRow> textCopy(a.Copy());  // a copy of its own of the text
+    a.ReplaceValueAt(4, MakeTextFieldValue("Detach"));
     EXPECT_FALSE(a.IsCompact());
+    ASSERT_TRUE(textCopy->GetIEValueText(kText, text));
+    EXPECT_EQ(text, "Paging");
+    ASSERT_TRUE(a.GetIEValueText(kText, text));
+    EXPECT_EQ(text, "Detach");
+    EXPECT_EQ(textCopy->GetParamValue(0).iValue, -75);
     b.QuickAddIE(1001, IntFieldValue(7));
     EXPECT_FALSE(b.IsCompact());
     EXPECT_EQ(b.GetParamID(6), 1001);

@@ -7,11 +7,12 @@
 //
 // A finished row (Shrink, or a whole row given to an empty one by AppendIEs)
 // is kept compact when it can be: its list of IE numbers is shared with every
-// other row of the same list, and each value takes 4 bytes. Rows of a stream
-// mostly carry the same IEs in the same order, so a compact row costs about
-// 4 bytes per IE instead of 12. A row whose values do not all fit 4 bytes (a
-// text it owns, a word with its upper half set) stays as it was filled. Any
-// change to a compact row first gives it its own block again. Rows are used
+// other row of the same list, and each value takes 4 bytes (a text: its place
+// among the row's texts, kept behind the values). Rows of a stream mostly
+// carry the same IEs in the same order, so a compact row costs about 4 bytes
+// per IE instead of 12. A row with a number whose word has its upper half set
+// stays as it was filled. A change to a compact row other than a number
+// replaced in place first gives it its own block again. Rows are used
 // from one thread at a time, like the rest of the model.
 #pragma once
 
@@ -207,19 +208,26 @@ private:
     uniFieldValue ValueAt(int i) const {
         if (m_shape) {
             uniFieldValue v;
-            v.raw = reinterpret_cast<const uint32_t*>(m_block)[i];
+            const uint32_t slot = reinterpret_cast<const uint32_t*>(m_block)[i];
+            if ((m_shape->Words()[i] & kOwnsText) && slot)
+                v.pText = Texts()[slot - 1];
+            else
+                v.raw = slot;
             return v;
         }
         return reinterpret_cast<const uniFieldValue*>(Values())[i];
     }
     // The wide values of a row that is not compact.
     unsigned char* Values() const { return m_block + ValuesOffset(m_capacity); }
+    // The texts of a compact row, behind its values: a text's slot holds 1 +
+    // its place here, 0 for none.
+    char** Texts() const { return reinterpret_cast<char**>(m_block + ValuesOffset(m_count)); }
     static size_t ValuesOffset(uint32_t capacity) {
         return (capacity * sizeof(int32_t) + 7) & ~size_t(7);
     }
-    // Whether a value with this word fits a compact row's 4 bytes.
+    // Whether a number fits a compact row's 4 bytes (texts always do).
     static bool Narrow(uint32_t word, uniFieldValue value) {
-        return (word & kOwnsText) ? value.pText == nullptr : (value.raw >> 32) == 0;
+        return (word & kOwnsText) || (value.raw >> 32) == 0;
     }
     // Grows a row that is not compact; a compact row gets its own block first.
     void Grow(uint32_t capacity);
@@ -233,11 +241,12 @@ private:
     static void DropShape(Shape* shape);
 
     // Not compact: [capacity x IE number words][padding to 8][capacity x value
-    // words]. Compact: [count x 4-byte values], the numbers in m_shape.
+    // words]. Compact: [count x 4-byte values][padding to 8][m_capacity x text
+    // pointers], the numbers in m_shape.
     unsigned char* m_block = nullptr;
     Shape* m_shape = nullptr;
     uint32_t m_count = 0;
-    uint32_t m_capacity = 0;
+    uint32_t m_capacity = 0;  // compact: the texts it owns
     std::unique_ptr<std::vector<int16_t>> m_fft;
 };
 

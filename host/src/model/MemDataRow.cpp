@@ -293,14 +293,22 @@ void CMemDataRow::CopyFrom(const CMemDataRow& other) {
     if (other.m_fft) m_fft = std::make_unique<std::vector<int16_t>>(*other.m_fft);
     if (!other.m_count) return;
     if (other.m_shape) {
-        // A compact row holds no text: its list is shared, its values copied.
-        auto* block = static_cast<unsigned char*>(std::malloc(other.m_count * sizeof(uint32_t)));
+        // The list is shared, the values and texts copied.
+        const size_t offset = ValuesOffset(other.m_count);
+        auto* block = static_cast<unsigned char*>(
+            std::malloc(offset + other.m_capacity * sizeof(char*)));
         if (!block) throw std::bad_alloc();
         std::memcpy(block, other.m_block, other.m_count * sizeof(uint32_t));
         m_block = block;
+        m_count = other.m_count;
+        m_capacity = 0;
+        char** texts = Texts();
+        const char* const* from = other.Texts();
+        for (; m_capacity < other.m_capacity; ++m_capacity)
+            texts[m_capacity] =
+                MakeTextFieldValue(from[m_capacity], std::strlen(from[m_capacity])).pText;
         m_shape = other.m_shape;
         ++m_shape->refs;
-        m_count = m_capacity = other.m_count;
         return;
     }
     Grow(other.m_count);
@@ -340,9 +348,9 @@ void CMemDataRow::Expand(uint32_t capacity) {
         static_cast<unsigned char*>(std::malloc(offset + capacity * sizeof(uniFieldValue)));
     if (!block) throw std::bad_alloc();
     std::memcpy(block, m_shape->Words(), m_count * sizeof(uint32_t));
-    const auto* narrow = reinterpret_cast<const uint32_t*>(m_block);
     auto* wide = reinterpret_cast<uniFieldValue*>(block + offset);
-    for (uint32_t i = 0; i < m_count; ++i) wide[i].raw = narrow[i];
+    // The texts move over to the new block.
+    for (uint32_t i = 0; i < m_count; ++i) wide[i] = ValueAt(static_cast<int>(i));
     std::free(m_block);
     DropShape(m_shape);
     m_shape = nullptr;
@@ -354,15 +362,29 @@ bool CMemDataRow::Compact() {
     if (m_shape || m_count == 0) return m_shape != nullptr;
     const auto* words = reinterpret_cast<const uint32_t*>(m_block);
     const auto* values = reinterpret_cast<const uniFieldValue*>(Values());
-    for (uint32_t i = 0; i < m_count; ++i)
+    uint32_t texts = 0;
+    for (uint32_t i = 0; i < m_count; ++i) {
         if (!Narrow(words[i], values[i])) return false;
-    auto* narrow = static_cast<uint32_t*>(std::malloc(m_count * sizeof(uint32_t)));
-    if (!narrow) return false;  // the row stays as it is
-    for (uint32_t i = 0; i < m_count; ++i) narrow[i] = static_cast<uint32_t>(values[i].raw);
+        texts += (words[i] & kOwnsText) && values[i].pText;
+    }
+    const size_t offset = ValuesOffset(m_count);
+    auto* block = static_cast<unsigned char*>(std::malloc(offset + texts * sizeof(char*)));
+    if (!block) return false;  // the row stays as it is
+    auto* narrow = reinterpret_cast<uint32_t*>(block);
+    auto* owned = reinterpret_cast<char**>(block + offset);
+    uint32_t t = 0;
+    for (uint32_t i = 0; i < m_count; ++i) {
+        if ((words[i] & kOwnsText) && values[i].pText) {
+            owned[t] = values[i].pText;
+            narrow[i] = ++t;
+        } else {
+            narrow[i] = static_cast<uint32_t>(values[i].raw);
+        }
+    }
     m_shape = ShareShape(words, m_count);
     std::free(m_block);
-    m_block = reinterpret_cast<unsigned char*>(narrow);
-    m_capacity = m_count;
+    m_block = block;
+    m_capacity = texts;
     return true;
 }
 
@@ -383,24 +405,36 @@ void CMemDataRow::AppendIEs(const int32_t* ies, const uniFieldValue* values, int
             onHeap.reset(new uint32_t[static_cast<size_t>(count)]);
             words = onHeap.get();
         }
-        uint32_t n = 0;
+        uint32_t n = 0, texts = 0;
         bool narrow = true;
         for (int i = 0; i < count; ++i) {
             if (ies[i] < 0) continue;
             const uint32_t word = WordFor(ies[i]);
             narrow &= Narrow(word, values[i]);
+            texts += (word & kOwnsText) && values[i].pText;
             words[n++] = word;
         }
         if (narrow && n > 0) {
-            auto* block = static_cast<uint32_t*>(std::malloc(n * sizeof(uint32_t)));
+            const size_t offset = ValuesOffset(n);
+            auto* block = static_cast<unsigned char*>(std::malloc(offset + texts * sizeof(char*)));
             if (!block) throw std::bad_alloc();
-            uint32_t k = 0;
-            for (int i = 0; i < count; ++i)
-                if (ies[i] >= 0) block[k++] = static_cast<uint32_t>(values[i].raw);
+            auto* slots = reinterpret_cast<uint32_t*>(block);
+            auto* owned = reinterpret_cast<char**>(block + offset);
+            uint32_t k = 0, t = 0;
+            for (int i = 0; i < count; ++i) {
+                if (ies[i] < 0) continue;
+                if ((words[k] & kOwnsText) && values[i].pText) {
+                    owned[t] = values[i].pText;
+                    slots[k++] = ++t;
+                } else {
+                    slots[k++] = static_cast<uint32_t>(values[i].raw);
+                }
+            }
             std::free(m_block);
             m_shape = ShareShape(words, n);
-            m_block = reinterpret_cast<unsigned char*>(block);
-            m_count = m_capacity = n;
+            m_block = block;
+            m_count = n;
+            m_capacity = texts;
             return;
         }
     }
@@ -442,7 +476,7 @@ void CMemDataRow::Shrink() {
 size_t CMemDataRow::MemoryUsage() const {
     size_t bytes = sizeof(*this);
     if (m_shape)
-        bytes += m_count * sizeof(uint32_t) +
+        bytes += ValuesOffset(m_count) + m_capacity * sizeof(char*) +
                  (sizeof(Shape) + m_count * sizeof(uint32_t) + m_shape->refs - 1) / m_shape->refs;
     else if (m_capacity)
         bytes += ValuesOffset(m_capacity) + m_capacity * sizeof(uniFieldValue);
@@ -505,7 +539,8 @@ void CMemDataRow::ReplaceValueAt(int index, uniFieldValue value) {
     if (m_shape) {
         // In place when the value fits and its number word stays the same.
         const uint32_t word = m_shape->Words()[index];
-        if (WordFor(static_cast<int>(word & ~kOwnsText)) == word && Narrow(word, value)) {
+        if (!(word & kOwnsText) && WordFor(static_cast<int>(word)) == word &&
+            Narrow(word, value)) {
             reinterpret_cast<uint32_t*>(m_block)[index] = static_cast<uint32_t>(value.raw);
             return;
         }
@@ -556,6 +591,8 @@ void CMemDataRow::FreeValue(int index) {
 void CMemDataRow::Release() {
     m_fft.reset();
     if (m_shape) {
+        char** texts = Texts();
+        for (uint32_t i = 0; i < m_capacity; ++i) delete[] texts[i];
         DropShape(m_shape);
         m_shape = nullptr;
     } else {

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <unordered_set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -205,75 +204,129 @@ void CMemDataRowBase::SetFilter(int index, bool state) {
 
 namespace {
 
-// The IE number lists compact rows share, each once. The set is never freed:
-// rows freed during static destruction still give their lists back.
-struct ShapeKey {
-    const uint32_t* words;
-    uint32_t count;
-    uint64_t hash;
-};
-
-uint64_t HashWords(const uint32_t* words, uint32_t count) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ count;
-    uint32_t i = 0;
-    for (; i + 2 <= count; i += 2) {
-        uint64_t pair;
-        std::memcpy(&pair, words + i, sizeof pair);
-        h = (h ^ pair) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
-    }
-    if (i < count) h = ((h ^ words[i]) * 0x94D049BB133111EBull) ^ (h >> 29);
-    return h ^ (h >> 32);
+uint64_t Mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
 }
 
+// A hash of a list of IE number words: four independent lanes of eight
+// bytes, so that a list of hundreds of numbers hashes in a few hundred cycles.
+uint64_t HashWords(const uint32_t* words, uint32_t count) {
+    constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t lane[4] = {count, k, k << 1, k << 2};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(words);
+    const size_t size = count * sizeof(uint32_t);
+    size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        for (int l = 0; l < 4; ++l) {
+            uint64_t x;
+            std::memcpy(&x, bytes + i + 8 * l, sizeof x);
+            lane[l] = std::rotl((lane[l] ^ x) * k, 29);
+        }
+    }
+    for (; i + 4 <= size; i += 4) {
+        uint32_t x;
+        std::memcpy(&x, bytes + i, sizeof x);
+        lane[0] = std::rotl((lane[0] ^ x) * k, 29);
+    }
+    return Mix(lane[0] ^ Mix(lane[1]) ^ std::rotl(Mix(lane[2]), 21) ^ std::rotl(Mix(lane[3]), 42));
+}
+
+// The IE number lists compact rows share, each once: open addressing with
+// linear probing over a power-of-two table of (hash, list) slots, so that a
+// look-up touches the slot array and, on a hash match, the list itself.
 template <typename Shape>
-struct ShapeSet {
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(const Shape* s) const { return static_cast<size_t>(s->hash); }
-        size_t operator()(const ShapeKey& k) const { return static_cast<size_t>(k.hash); }
-    };
-    struct Equal {
-        using is_transparent = void;
-        static bool Same(const uint32_t* a, uint32_t na, const uint32_t* b, uint32_t nb) {
-            return na == nb && std::memcmp(a, b, na * sizeof(uint32_t)) == 0;
+class ShapeTable {
+public:
+    Shape* Find(const uint32_t* words, uint32_t count, uint64_t hash) const {
+        if (!m_slots) return nullptr;
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& s = m_slots[i];
+            if (!s.shape) return nullptr;
+            if (s.hash == hash && s.shape->count == count &&
+                std::memcmp(s.shape->Words(), words, count * sizeof(uint32_t)) == 0)
+                return s.shape;
         }
-        bool operator()(const Shape* a, const Shape* b) const { return a == b; }
-        bool operator()(const ShapeKey& k, const Shape* s) const {
-            return k.hash == s->hash && Same(k.words, k.count, s->Words(), s->count);
+    }
+    void Insert(Shape* shape) {
+        if ((m_used + 1) * 2 > m_mask + 1 || !m_slots) Rehash(m_slots ? (m_mask + 1) * 2 : 1024);
+        Place(shape);
+        ++m_used;
+    }
+    void Erase(Shape* shape) {
+        size_t i = shape->hash & m_mask;
+        while (m_slots[i].shape != shape) i = (i + 1) & m_mask;
+        // Backward shift: later slots of the same run move up, no tombstones.
+        for (size_t j = (i + 1) & m_mask; m_slots[j].shape; j = (j + 1) & m_mask) {
+            const size_t home = m_slots[j].hash & m_mask;
+            // j's entry may fill the hole at i unless its home lies in (i, j].
+            const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (!stays) {
+                m_slots[i] = m_slots[j];
+                i = j;
+            }
         }
-        bool operator()(const Shape* s, const ShapeKey& k) const { return (*this)(k, s); }
+        m_slots[i] = Slot{};
+        --m_used;
+    }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        Shape* shape = nullptr;
     };
-    std::unordered_set<Shape*, Hash, Equal> set;
+    void Place(Shape* shape) {
+        size_t i = shape->hash & m_mask;
+        while (m_slots[i].shape) i = (i + 1) & m_mask;
+        m_slots[i] = Slot{shape->hash, shape};
+    }
+    void Rehash(size_t size) {
+        Slot* old = m_slots;
+        const size_t oldSize = old ? m_mask + 1 : 0;
+        m_slots = new Slot[size];
+        m_mask = size - 1;
+        for (size_t i = 0; i < oldSize; ++i)
+            if (old[i].shape) Place(old[i].shape);
+        delete[] old;
+    }
+
+    Slot* m_slots = nullptr;
+    size_t m_mask = 0;
+    size_t m_used = 0;
 };
 
+// Never freed: rows freed during static destruction still give their lists back.
 template <typename Shape>
-ShapeSet<Shape>& Shapes() {
-    static auto* shapes = new ShapeSet<Shape>;
+ShapeTable<Shape>& Shapes() {
+    static auto* shapes = new ShapeTable<Shape>;
     return *shapes;
 }
+
 }  // namespace
 
 CMemDataRow::Shape* CMemDataRow::ShareShape(const uint32_t* words, uint32_t count) {
-    auto* shapes = &Shapes<Shape>();
-    const ShapeKey key{words, count, HashWords(words, count)};
-    if (auto it = shapes->set.find(key); it != shapes->set.end()) {
-        ++(*it)->refs;
-        return *it;
+    ShapeTable<Shape>& shapes = Shapes<Shape>();
+    const uint64_t hash = HashWords(words, count);
+    if (Shape* shape = shapes.Find(words, count, hash)) {
+        ++shape->refs;
+        return shape;
     }
     auto* shape = static_cast<Shape*>(std::malloc(sizeof(Shape) + count * sizeof(uint32_t)));
     if (!shape) throw std::bad_alloc();
-    shape->hash = key.hash;
+    shape->hash = hash;
     shape->refs = 1;
     shape->count = count;
     std::memcpy(shape + 1, words, count * sizeof(uint32_t));
-    shapes->set.insert(shape);
+    shapes.Insert(shape);
     return shape;
 }
 
 void CMemDataRow::DropShape(Shape* shape) {
     if (--shape->refs) return;
-    Shapes<Shape>().set.erase(shape);
+    Shapes<Shape>().Erase(shape);
     std::free(shape);
 }
 

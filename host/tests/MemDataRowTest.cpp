@@ -325,6 +325,11 @@ TEST_F(TypesFixture, FinishedRowsShareTheirNumbersAndStayReadableThroughChanges)
     ASSERT_TRUE(a.GetIEValueText(kText, text));
     EXPECT_EQ(text, "Detach");
     EXPECT_EQ(textCopy->GetParamValue(0).iValue, -75);
+    for (int i = 0; i < 20; ++i) textCopy->QuickAddIE(2000 + i, IntFieldValue(i));
+    EXPECT_EQ(textCopy->GetIECount(), 26);
+    EXPECT_EQ(textCopy->GetParamValue(25).iValue, 19);
+    ASSERT_TRUE(textCopy->GetIEValueText(kText, text));
+    EXPECT_EQ(text, "Paging");
     b.QuickAddIE(1001, IntFieldValue(7));
     EXPECT_FALSE(b.IsCompact());
     EXPECT_EQ(b.GetParamID(6), 1001);

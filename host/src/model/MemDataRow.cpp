@@ -571,7 +571,11 @@ int CMemDataRow::Find(int ie) const {
 
 void CMemDataRow::QuickAddIE(int ie, uniFieldValue value) {
     if (ie < 0) return;
-    if (m_shape || m_count == m_capacity) Grow(m_capacity ? m_capacity * 2 : 8);
+    // A finished row that gets more values: room for a few more.
+    if (m_shape)
+        Expand(m_count + m_count / 4 + 8);
+    else if (m_count == m_capacity)
+        Grow(m_capacity ? m_capacity * 2 : 8);
     reinterpret_cast<uint32_t*>(m_block)[m_count] = WordFor(ie);
     reinterpret_cast<uniFieldValue*>(Values())[m_count] = value;
     ++m_count;

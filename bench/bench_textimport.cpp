@@ -139,9 +139,9 @@ void PrintRowHash(ILogfile* log) {
         hash.Add(name.GetString(), static_cast<size_t>(name.GetLength()));
         hash.Add(stream->GetRows());
         hash.Add(stream->GetEventRows());
-        for (double v : {stream->GetStartTime(), stream->GetEndTime(), stream->GetMinLongitude(),
-                         stream->GetMaxLongitude(), stream->GetMinLatitude(),
-                         stream->GetMaxLatitude()})
+        for (double v :
+             {stream->GetStartTime(), stream->GetEndTime(), stream->GetMinLongitude(),
+              stream->GetMaxLongitude(), stream->GetMinLatitude(), stream->GetMaxLatitude()})
             hash.Add(v);
     }
     std::fprintf(stderr, "rows_hash=%016llx\n", static_cast<unsigned long long>(hash.h));

@@ -53,7 +53,7 @@ private:
         int index;
         int ie;
         int type;
-        bool time;       // the RecordTime column
+        bool time;        // the RecordTime column
         int8_t position;  // 1 longitude, 2 latitude, else 0
     };
     bool LoadProtocolLists();

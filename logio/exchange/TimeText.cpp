@@ -62,7 +62,8 @@ constexpr int kShortDigits = 15;
 bool ShortDecimal(const char* p, const char* end, double& value) {
     uint64_t digits = 0;
     int count = 0, fraction = 0;
-    for (; p < end && IsDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    for (; p < end && IsDigit(*p); ++p, ++count)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
     if (p < end && *p == '.') {
         for (++p; p < end && IsDigit(*p); ++p, ++count, ++fraction)
             digits = digits * 10 + static_cast<unsigned>(*p - '0');
@@ -127,7 +128,8 @@ long long timetext::LongLeadingInteger(const char* digits, const char* end, bool
     unsigned long long value = 0;
     const auto r = std::from_chars(digits, end, value);
     if (r.ec == std::errc::result_out_of_range || value > kLimit) value = kLimit;
-    const long long signedValue = negative ? -static_cast<long long>(value) : static_cast<long long>(value);
+    const long long signedValue =
+        negative ? -static_cast<long long>(value) : static_cast<long long>(value);
     return std::min<long long>(signedValue, std::numeric_limits<int>::max());
 }
 
@@ -188,8 +190,7 @@ bool SecondsAt(const char*& p, const char* end, bool withFraction, double& secon
 }
 
 // "dd-mm-yyyy" (or "mm-dd-yyyy") at p, exactly to end.
-bool DayMonthYear(const char* p, const char* end, bool dayFirst, int& year, int& month,
-                  int& day) {
+bool DayMonthYear(const char* p, const char* end, bool dayFirst, int& year, int& month, int& day) {
     int a, b;
     if (end - p != 10 || p[2] != '-' || p[5] != '-' || !Digits(p, 2, a) || !Digits(p + 3, 2, b) ||
         !Digits(p + 6, 4, year))
@@ -214,7 +215,7 @@ bool timetext::ParseFixedLayout(std::string_view f, int format, TimeTextCache* c
             if (!SecondsAt(p, end, true, seconds) || p != end) return false;
             result = (hh * 60.0 + nn) * 60.0 + seconds;
             return true;
-        case TIMEFMT_YMD_HMS_MS:    // yyyy-mm-dd hh:nn:ss:ms
+        case TIMEFMT_YMD_HMS_MS:     // yyyy-mm-dd hh:nn:ss:ms
         case TIMEFMT_YMD_HMS_DOT: {  // yyyy-mm-dd hh:nn:ss[.f]
             if (end - p < 19 || p[4] != '-' || p[7] != '-' || (p[10] != ' ' && p[10] != 'T') ||
                 !Digits(p, 4, year) || !Digits(p + 5, 2, month) || !Digits(p + 8, 2, day) ||
@@ -238,9 +239,9 @@ bool timetext::ParseFixedLayout(std::string_view f, int format, TimeTextCache* c
             seconds = ss + static_cast<double>(ms) * 0.001;
             break;
         }
-        case TIMEFMT_HMS_DMY:    // hh:nn:ss dd-mm-yyyy
-        case TIMEFMT_HMS_MDY:    // hh:nn:ss mm-dd-yyyy
-        case TIMEFMT_HMSMS_DMY:  // hh:nn:ss[.f] dd-mm-yyyy
+        case TIMEFMT_HMS_DMY:      // hh:nn:ss dd-mm-yyyy
+        case TIMEFMT_HMS_MDY:      // hh:nn:ss mm-dd-yyyy
+        case TIMEFMT_HMSMS_DMY:    // hh:nn:ss[.f] dd-mm-yyyy
         case TIMEFMT_HMSMS_MDY: {  // hh:nn:ss[.f] mm-dd-yyyy
             const bool withMs = format == TIMEFMT_HMSMS_DMY || format == TIMEFMT_HMSMS_MDY;
             if (end - p < 19 || !HoursMinutes(p, hh, nn)) return false;

@@ -85,6 +85,7 @@ inline long long LeadingInteger(std::string_view text) {
 // functions above. The results are the same.
 namespace timetext {
 constexpr size_t kPadding = 8;
+static_assert(std::endian::native == std::endian::little, "a word's first byte is its lowest");
 
 // How many of the eight bytes of w, first byte lowest, lead as digits.
 inline int LeadingDigits(uint64_t w) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "logio/exchange/TimeText.h"
@@ -60,6 +61,48 @@ TEST(TextSplit, SeparatorRules) {
     for (const auto& c : cases)
         EXPECT_EQ(Split(c.line, c.separator), c.fields)
             << '"' << c.line << "\" at \"" << c.separator << '"';
+}
+
+// Lines of every length up to several blocks of the scan, separators
+// anywhere (at block edges, doubled, last), against the rule spelt out.
+TEST(TextSplit, LongLinesFollowTheRule) {
+    auto byRule = [](const std::string& line, char c) {
+        Fields fields;
+        std::string field;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == c && i + 1 < line.size()) {  // a last c is no split point
+                fields.push_back(field);
+                field.clear();
+            } else {
+                field += line[i];
+            }
+        }
+        fields.push_back(field == std::string(1, c) ? "" : field);
+        for (std::string& f : fields) {
+            const size_t first = f.find_first_not_of(" \t\n\v\f\r");
+            f = first == std::string::npos
+                    ? ""
+                    : f.substr(first, f.find_last_not_of(" \t\n\v\f\r") - first + 1);
+        }
+        return fields;
+    };
+    unsigned r = 5;
+    auto next = [&r](unsigned n) {
+        r = r * 1103515245u + 12345u;
+        return (r >> 8) % n;
+    };
+    for (const char* separator : {",", "\t", "|"}) {
+        for (int i = 0; i < 3000; ++i) {
+            std::string line;
+            const unsigned length = next(70);
+            for (unsigned k = 0; k < length; ++k) {
+                const unsigned pick = next(10);
+                line += pick < 3 ? separator[0] : pick == 3 ? ' ' : static_cast<char>('a' + pick);
+            }
+            EXPECT_EQ(Split(line.c_str(), separator), byRule(line, separator[0]))
+                << '"' << line << "\" at \"" << separator << '"';
+        }
+    }
 }
 
 TEST(TextTime, FormatsAndChecks) {
@@ -142,10 +185,10 @@ TEST(TextTime, FixedLayoutsAgreeWithTheGeneralRules) {
         {"2021-03-05 08:16:55.5", TIMEFMT_YMD_HMS_DOT, true},
         {"2021-03-05 08:16:55", TIMEFMT_YMD_HMS_DOT, true},
         {"2021-03-05T08:16:55.125", TIMEFMT_YMD_HMS_DOT, true},
-        {"2024-02-29 23:59:59.9", TIMEFMT_YMD_HMS_DOT, true},   // a leap day
-        {"2023-02-29 12:00:00.0", TIMEFMT_YMD_HMS_DOT, true},   // no leap year
-        {"2100-02-29 12:00:00.0", TIMEFMT_YMD_HMS_DOT, true},   // nor a century
-        {"2000-02-29 12:00:00.0", TIMEFMT_YMD_HMS_DOT, true},   // but every 400 years
+        {"2024-02-29 23:59:59.9", TIMEFMT_YMD_HMS_DOT, true},  // a leap day
+        {"2023-02-29 12:00:00.0", TIMEFMT_YMD_HMS_DOT, true},  // no leap year
+        {"2100-02-29 12:00:00.0", TIMEFMT_YMD_HMS_DOT, true},  // nor a century
+        {"2000-02-29 12:00:00.0", TIMEFMT_YMD_HMS_DOT, true},  // but every 400 years
         {"2021-04-31 12:00:00", TIMEFMT_YMD_HMS_DOT, true},
         {"2021-00-05 12:00:00", TIMEFMT_YMD_HMS_DOT, true},
         {"2021-03-00 12:00:00", TIMEFMT_YMD_HMS_DOT, true},
@@ -210,8 +253,12 @@ TEST(TextTime, FixedLayoutsAgreeWithTheGeneralRules) {
     // Generated texts of every layout, most of them in range, some damaged
     // by one changed, added or dropped character.
     const char* const layouts[] = {
-        "hh:nn:ssF",             "YYYY-MM-DD hh:nn:ss:m", "YYYY-MM-DD hh:nn:ssF",
-        "hh:nn:ss DD-MM-YYYY",   "hh:nn:ss MM-DD-YYYY",   "hh:nn:ssF DD-MM-YYYY",
+        "hh:nn:ssF",
+        "YYYY-MM-DD hh:nn:ss:m",
+        "YYYY-MM-DD hh:nn:ssF",
+        "hh:nn:ss DD-MM-YYYY",
+        "hh:nn:ss MM-DD-YYYY",
+        "hh:nn:ssF DD-MM-YYYY",
         "hh:nn:ssF MM-DD-YYYY",
     };
     unsigned r = 77;
@@ -226,30 +273,34 @@ TEST(TextTime, FixedLayoutsAgreeWithTheGeneralRules) {
         for (int i = 0; i < 3000; ++i) {
             std::string text;
             for (const char* l = layouts[format]; *l; ++l) {
-                switch (*l) {
-                    case 'Y': text += std::to_string(1960 + next(8050)); l += 3; break;
-                    case 'M': text += two(next(14)); ++l; break;
-                    case 'D': text += two(next(33)); ++l; break;
-                    case 'h': text += two(next(26)); ++l; break;
-                    case 'n': text += two(next(62)); ++l; break;
-                    case 's': text += two(next(62)); ++l; break;
-                    case 'F':
-                    case 'm': {
-                        const unsigned digits = next(16);
-                        if (*l == 'F' && digits) text += '.';
-                        for (unsigned d = 0; d < digits; ++d) text += char('0' + next(10));
-                        break;
-                    }
-                    default: text += *l;
+                // A run of letters is a number a little beyond its range: a
+                // year of four or five digits, other fields of two.
+                const char* const letters = "YMDhns";
+                const unsigned limits[] = {8050, 14, 33, 26, 62, 62};
+                if (const char* at = std::strchr(letters, *l); at && *at) {
+                    const unsigned v = next(limits[at - letters]);
+                    text += *l == 'Y' ? std::to_string(1960 + v) : two(v);
+                    l += *l == 'Y' ? 3 : 1;
+                } else if (*l == 'F' || *l == 'm') {  // fraction, milliseconds
+                    const unsigned digits = next(16);
+                    if (*l == 'F' && digits) text += '.';
+                    for (unsigned d = 0; d < digits; ++d) text += char('0' + next(10));
+                } else {
+                    text += *l;
                 }
             }
             if (next(4) == 0) {
                 const size_t at = next(static_cast<unsigned>(text.size()));
                 const char junk = "09-:. T/x+"[next(10)];
                 switch (next(3)) {
-                    case 0: text[at] = junk; break;
-                    case 1: text.insert(text.begin() + static_cast<long>(at), junk); break;
-                    default: text.erase(at, 1);
+                    case 0:
+                        text[at] = junk;
+                        break;
+                    case 1:
+                        text.insert(text.begin() + static_cast<long>(at), junk);
+                        break;
+                    default:
+                        text.erase(at, 1);
                 }
             }
             double fixed = 0;
@@ -289,11 +340,22 @@ TEST(TextTime, LeadingIntegers) {
 // reads it (correctly rounded), whichever road it takes.
 TEST(TextTime, LeadingDoubles) {
     const std::pair<const char*, double> cases[] = {
-        {"116.300000", 116.3},  {" -39.9x", -39.9}, {"+.5", 0.5},     {"5.", 5},
-        {"1.5e3", 1500},        {"1.5e", 1.5},      {"--1", 0},       {".", 0},
-        {"", 0},                {"x5", 0},          {"0x1A", 0},      {"1e400", HUGE_VAL},
-        {"123456789012345", 123456789012345.0},     {"0.1234567890123456789", 0.1234567890123456789},
-        {"1.2.3", 1.2},         {"-0.000", -0.0},
+        {"116.300000", 116.3},
+        {" -39.9x", -39.9},
+        {"+.5", 0.5},
+        {"5.", 5},
+        {"1.5e3", 1500},
+        {"1.5e", 1.5},
+        {"--1", 0},
+        {".", 0},
+        {"", 0},
+        {"x5", 0},
+        {"0x1A", 0},
+        {"1e400", HUGE_VAL},
+        {"123456789012345", 123456789012345.0},
+        {"0.1234567890123456789", 0.1234567890123456789},
+        {"1.2.3", 1.2},
+        {"-0.000", -0.0},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(LeadingDouble(text), value) << text;
     EXPECT_TRUE(std::signbit(LeadingDouble("-0.000")));
@@ -329,13 +391,51 @@ TEST(TextTime, PaddedNumbersReadAsThePlainOnes) {
         }
     };
     const char* const texts[] = {
-        "",         "0",         "-0",       "+0",        "7",         "-52",      "1234567",
-        "12345678", "123456789", "2147483648", "-99999999999", "99999999999999999999",
-        "123.45",   "116.300000", "-39.9123456", "1234567.1234567", "12345678.5",
-        "1.12345678", ".5",      "-.5",      "+.5",       "5.",        ".",        "-",
-        "+",        "--5",       "+-5",      "- 5",       " 5",        "\t-7x",    "1e5",
-        "1.5e3",    "1.5E-3",    "1.e5",     "5e",        "1.2.3",     "0x1A",     "nan",
-        "inf",      "1e400",     "00000001", "0000000.0000001", "9/",     "9:",       "12,5",
+        "",
+        "0",
+        "-0",
+        "+0",
+        "7",
+        "-52",
+        "1234567",
+        "12345678",
+        "123456789",
+        "2147483648",
+        "-99999999999",
+        "99999999999999999999",
+        "123.45",
+        "116.300000",
+        "-39.9123456",
+        "1234567.1234567",
+        "12345678.5",
+        "1.12345678",
+        ".5",
+        "-.5",
+        "+.5",
+        "5.",
+        ".",
+        "-",
+        "+",
+        "--5",
+        "+-5",
+        "- 5",
+        " 5",
+        "\t-7x",
+        "1e5",
+        "1.5e3",
+        "1.5E-3",
+        "1.e5",
+        "5e",
+        "1.2.3",
+        "0x1A",
+        "nan",
+        "inf",
+        "1e400",
+        "00000001",
+        "0000000.0000001",
+        "9/",
+        "9:",
+        "12,5",
     };
     // What follows a text in its line: digits must not be taken for its own.
     for (const char* after : {"", "9", ",", ".5", "e7", "0123", "0123456789"})

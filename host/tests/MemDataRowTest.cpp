@@ -369,3 +369,147 @@ TEST_F(TypesFixture, FinishedRowsShareTheirNumbersAndStayReadableThroughChanges)
     EXPECT_EQ(text, "Attach");
     // The sanitizer build reports a leak or double free of a text or a list.
 }
+
+// Rows put through random runs of every change (adds, replaces, removals,
+// runs, finishing, copies), several at once so that their lists of numbers
+// are shared, dropped and found again, read the same as a plain list of
+// (IE, value) pairs after every step. The sanitizer build checks that no text
+// or list is freed twice, leaked or read after it is gone.
+TEST_F(TypesFixture, RowsReadLikeAPlainListThroughRandomChanges) {
+    struct Value {
+        int ie;
+        bool text;
+        std::string chars;  // a text's characters
+        bool null = false;  // a text IE without a value
+        int64_t raw = 0;    // a number's word
+    };
+    constexpr int kIEs = 24;  // 1000..1017 numbers, 1018..1023 texts
+    for (int i = 0; i < kIEs; ++i)
+        g_memDataType.SetType(1000 + i, i < 18 ? MEMTABLE_FIELD_INT : MEMTABLE_FIELD_TEXT);
+    uint32_t state = 2024;
+    auto next = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    auto makeValue = [&](int ie) {
+        Value v{ie, ie >= 1018, "", false, 0};
+        if (v.text) {
+            v.null = next(3) == 0;
+            if (!v.null) v.chars = "t" + std::to_string(next(1000));
+        } else {
+            v.raw = next(8) == 0 ? (int64_t(next(100)) << 40 | next(100)) : next(1000);
+        }
+        return v;
+    };
+    auto word = [](const Value& v) {
+        uniFieldValue u{};
+        if (v.text)
+            u = v.null ? uniFieldValue{.pText = nullptr} : MakeTextFieldValue(v.chars.data(), v.chars.size());
+        else
+            u.raw = v.raw;
+        return u;
+    };
+    constexpr int kRows = 6;
+    std::vector<std::unique_ptr<CMemDataRow>> rows;
+    std::vector<std::vector<Value>> model(kRows);
+    for (int r = 0; r < kRows; ++r) rows.push_back(std::make_unique<CMemDataRow>());
+    auto firstAt = [](const std::vector<Value>& m, int ie) {
+        for (size_t i = 0; i < m.size(); ++i)
+            if (m[i].ie == ie) return static_cast<int>(i);
+        return -1;
+    };
+    int compactChecks = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const int r = static_cast<int>(next(kRows));
+        CMemDataRow& row = *rows[r];
+        std::vector<Value>& m = model[r];
+        const int ie = 1000 + static_cast<int>(next(kIEs));
+        switch (next(9)) {
+            case 0: {
+                Value v = makeValue(ie);
+                row.QuickAddIE(ie, word(v));
+                m.push_back(v);
+                break;
+            }
+            case 1: {
+                Value v = makeValue(ie);
+                row.AddIE(ie, word(v));
+                if (const int at = firstAt(m, ie); at >= 0)
+                    m[at] = v;
+                else
+                    m.push_back(v);
+                break;
+            }
+            case 2:
+                if (!m.empty()) {
+                    const int at = static_cast<int>(next(static_cast<uint32_t>(m.size())));
+                    Value v = makeValue(m[at].ie);
+                    row.ReplaceValueAt(at, word(v));
+                    m[at] = v;
+                }
+                break;
+            case 3:
+                if (const int at = firstAt(m, ie); at >= 0) m.erase(m.begin() + at);
+                row.RemoveIE(ie);
+                break;
+            case 4: {  // a run of IEs new to the row, a negative number among them
+                std::vector<int32_t> ies;
+                std::vector<uniFieldValue> values;
+                for (int k = 0; k < kIEs; ++k) {
+                    if (next(3) != 0 || firstAt(m, 1000 + k) >= 0) continue;
+                    Value v = makeValue(1000 + k);
+                    ies.push_back(1000 + k);
+                    values.push_back(word(v));
+                    m.push_back(v);
+                    if (next(4) == 0) {
+                        ies.push_back(-1);
+                        values.push_back(IntFieldValue(1));
+                    }
+                }
+                row.AppendIEs(ies.data(), values.data(), static_cast<int>(ies.size()));
+                break;
+            }
+            case 5:
+            case 6:
+                row.Shrink();
+                break;
+            case 7:
+                rows[r].reset(row.Copy());
+                break;
+            default: {  // another row becomes a copy of this one
+                const int other = static_cast<int>(next(kRows));
+                if (next(2)) {
+                    *rows[other] = row;
+                    model[other] = m;
+                } else {
+                    row.Release();
+                    m.clear();
+                }
+                break;
+            }
+        }
+        for (int k = 0; k < kRows; ++k) {
+            const CMemDataRow& check = *rows[k];
+            const std::vector<Value>& want = model[k];
+            compactChecks += check.IsCompact();
+            ASSERT_EQ(check.GetIECount(), static_cast<int>(want.size())) << "step " << step;
+            for (size_t i = 0; i < want.size(); ++i) {
+                const int at = static_cast<int>(i);
+                ASSERT_EQ(check.GetParamID(at), want[i].ie) << "step " << step;
+                ASSERT_EQ(check.IsTextAt(at), want[i].text) << "step " << step;
+                const uniFieldValue got = check.GetParamValue(at);
+                if (!want[i].text)
+                    ASSERT_EQ(got.raw, want[i].raw) << "step " << step;
+                else if (want[i].null)
+                    ASSERT_EQ(got.pText, nullptr) << "step " << step;
+                else
+                    ASSERT_STREQ(got.pText, want[i].chars.c_str()) << "step " << step;
+            }
+            for (int e = 0; e < kIEs; ++e)
+                ASSERT_EQ(check.HasIE(1000 + e), firstAt(want, 1000 + e) >= 0) << "step " << step;
+        }
+    }
+    // Both kinds of row were read throughout.
+    EXPECT_GT(compactChecks, 5000);
+    EXPECT_LT(compactChecks, 20000 * kRows - 5000);
+}

@@ -81,6 +81,7 @@ public:
     }
     void Advance(size_t size) { m_used += size; }
     void Append(const void* data, size_t size) {
+        if (size == 0) return;  // an empty list may have no storage at all
         if (size > kBufferSize - m_used) {
             Flush();
             // A large block goes out as it is.

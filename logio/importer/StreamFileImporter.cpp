@@ -177,8 +177,7 @@ public:
 
     // The items of one row into it; false when an item runs past the end of
     // the row (the items before it are in the row).
-    __attribute__((noinline)) bool Decode(const unsigned char* p, size_t length,
-                                          CMemDataRow& row) {
+    bool Decode(const unsigned char* p, size_t length, CMemDataRow& row) {
         if (length > kMaxRowLength) return false;
         int32_t* const ies = m_ies.data();
         uniFieldValue* const values = m_values.data();
@@ -186,38 +185,10 @@ public:
         const unsigned char* const end = p + length;
         uint32_t n = 0;
         bool whole = true;
-        // While a descriptor and a whole word after it lie within the row, a
-        // value of up to four bytes is read as a word without further checks.
-        while (end - p >= 8) {
-            const uint32_t d = Load32(p);
-            const uint32_t size = ItemLength(d);
-            if (size > static_cast<size_t>(end - p) - 4) [[unlikely]] {
-                whole = false;
-                break;
-            }
-            const unsigned char* const v = p + 4;
-            p = v + size;
-            const uint32_t ie = ItemIE(d);
-            uint32_t type = state[ie];
-            if (type & kSeen) [[unlikely]] {
-                if (type != kUnknown) continue;
-                type = Learn(ie);
-            }
-            const uint32_t itemType = ItemValueType(d);
-            // The usual items, of the IE's own type, first; their value word is
-            // made whole, as its bytes are laid out in memory. The value goes
-            // straight to its place, taken only when the item is.
-            if (size >= kWordNeeds[type << 3 | itemType]) [[likely]]
-                values[n].raw = Load32(v) & kWordMasks[type];
-            else if (!ItemValue(itemType, v, size, static_cast<MemTableFieldTypeEnum>(type),
-                                values[n]))
-                continue;
-            state[ie] = static_cast<uint8_t>(type | kSeen);
-            ies[n] = static_cast<int32_t>(ie);
-            ++n;
-        }
-        // What is left of the row is shorter than a descriptor and a word.
-        while (whole && p < end) {
+        while (p < end) {
+            p = TakeUsual(p, end, state, ies, values, n);
+            if (p == end) break;
+            // One item that is not: with every check.
             if (end - p < 4) {
                 whole = false;
                 break;
@@ -259,6 +230,33 @@ private:
         return v;
     }
 
+    // Takes the usual items from p on: a number of its IE's own type, of an
+    // IE the row does not hold yet, whose descriptor and a whole word after
+    // it lie within the row, so that its value is read as a word without
+    // further checks and made whole as its bytes are laid out in memory.
+    // Where the first item that is not usual begins, or end. Nothing here
+    // calls out, so the loop keeps everything in registers.
+    __attribute__((noinline)) static const unsigned char* TakeUsual(
+        const unsigned char* p, const unsigned char* end, uint8_t* state, int32_t* ies,
+        uniFieldValue* values, uint32_t& count) {
+        uint32_t n = count;
+        while (end - p >= 8) {
+            const uint32_t d = Load32(p);
+            const uint32_t size = ItemLength(d);
+            if (size > static_cast<size_t>(end - p) - 4) break;
+            const uint32_t ie = ItemIE(d);
+            const uint32_t type = state[ie];
+            if (size < kWordNeeds[type << 3 | ItemValueType(d)]) break;
+            values[n].raw = Load32(p + 4) & kWordMasks[type];
+            ies[n] = static_cast<int32_t>(ie);
+            state[ie] = static_cast<uint8_t>(type | kSeen);
+            ++n;
+            p += 4 + size;
+        }
+        count = n;
+        return p;
+    }
+
     // Every item takes at least its 4-byte descriptor.
     static constexpr size_t kMaxItems = kMaxRowLength / 4;
     // Beside an IE's memory type: the IE has a value in the row being read.
@@ -266,10 +264,11 @@ private:
     // An IE whose type is not looked up yet (kSeen set, never a type).
     static constexpr uint8_t kUnknown = 0xFF;
     static constexpr uint8_t kOddType = 0x7E;
-    // By memory type and item type: the least value length that the word
-    // path reads (more than any length where it does not apply).
+    // By state (memory type, kSeen) and item type: the least value length
+    // that the word path reads (more than any length where it does not
+    // apply: other pairs, an IE the row holds, an IE not looked up yet).
     static constexpr auto kWordNeeds = [] {
-        std::array<uint16_t, 1024> needs{};
+        std::array<uint16_t, 2048> needs{};
         needs.fill(UINT16_MAX);
         needs[MEMTABLE_FIELD_SHORT << 3 | kItemShort] = 2;
         needs[MEMTABLE_FIELD_INT << 3 | kItemInt] = 4;
@@ -277,7 +276,7 @@ private:
         return needs;
     }();
     static constexpr auto kWordMasks = [] {
-        std::array<uint32_t, 128> masks{};
+        std::array<uint32_t, 256> masks{};
         masks[MEMTABLE_FIELD_SHORT] = 0xFFFF;
         masks[MEMTABLE_FIELD_INT] = masks[MEMTABLE_FIELD_FLOAT] = 0xFFFFFFFF;
         return masks;

@@ -170,26 +170,18 @@ private:
     std::vector<unsigned char> m_index;
 };
 
-// The descriptor bits past the IE number and the value length of a value of
-// each memory type but text: whole numbers, and IEs the table gives no type,
-// as ints.
-struct ItemShape {
-    uint32_t bits;
-    uint32_t length;
+// By memory type: the descriptor bits past the IE number, and the value
+// length of a usual value, stored as its descriptor and its word (whole
+// numbers, and IEs the table gives no type, as ints). Texts and bools have no
+// usual length: they take the checked step.
+constexpr uint32_t kTypeBits[8] = {
+    ItemDescriptor(0, kItemInt, 4),   ItemDescriptor(0, kItemBool, 1),  // none, bool
+    0,                                ItemDescriptor(0, kItemShort, 2), // text, short
+    ItemDescriptor(0, kItemInt, 4),   ItemDescriptor(0, kItemFloat, 4), // int, float
+    ItemDescriptor(0, kItemInt, 4),   ItemDescriptor(0, kItemInt, 4),
 };
-constexpr ItemShape Shape(uint32_t type, uint32_t length) {
-    return {ItemDescriptor(0, type, length), length};
-}
-constexpr ItemShape kShapes[8] = {
-    Shape(kItemInt, 4),   // none
-    Shape(kItemBool, 1),  // bool
-    Shape(kItemInt, 4),   // text: not used
-    Shape(kItemShort, 2), // short
-    Shape(kItemInt, 4),   // int
-    Shape(kItemFloat, 4), // float
-    Shape(kItemInt, 4),
-    Shape(kItemInt, 4),
-};
+constexpr uint8_t kUsualLength[8] = {4, 0, 0, 2, 4, 4, 4, 4};
+constexpr uint32_t kBoolLength = 1;
 
 static_assert(std::endian::native == std::endian::little,
               "items are stored as words of a little-endian machine");
@@ -216,33 +208,54 @@ size_t Writer::EncodeText(int ie, const uniFieldValue& value, unsigned char* bas
     return at + 4 + length;
 }
 
+// The usual values of the row from index i on into items at `at`, while
+// there is room for a whole descriptor and word; the index of the first value
+// that is not usual, or count. Nothing here calls out, and items is memory
+// of the caller's own that no store here can reach the row through, so the
+// row's fields stay in registers.
+inline int EncodeUsual(const CMemDataRow& row, int i, int count, unsigned char* items, size_t& at) {
+    size_t to = at;
+    for (; i < count; ++i) {
+        const int ie = row.GetParamID(i);
+        const unsigned type = static_cast<unsigned>(row.GetParamType(i)) & 7;
+        const uint32_t length = kUsualLength[type];
+        if (length == 0 || static_cast<uint32_t>(ie) > kMaxItemIE || to + 8 > kMaxRowLength) break;
+        // The value's bytes are the low bytes of its word, after the descriptor.
+        const uint64_t word = static_cast<uint32_t>(row.GetParamValue(i).raw);
+        Store64(items + to, (static_cast<uint32_t>(ie) << 14 | kTypeBits[type]) | word << 32);
+        to += 4 + length;
+    }
+    at = to;
+    return i;
+}
+
 size_t Writer::EncodeItems(const CMemDataRow& row, unsigned char* out, size_t start) {
     const int count = row.GetIECount();
     m_stats.values += static_cast<uint64_t>(count);
-    // The items are put together here and copied out at the end: a store into
-    // memory of the function's own cannot reach the row, so the row's fields
-    // stay in registers instead of being loaded again after every store.
+    // The items are put together here and copied out at the end.
     alignas(8) unsigned char items[kMaxRowLength + kSlack];
     size_t at = start;
-    for (int i = 0; i < count; ++i) {
+    for (int i = EncodeUsual(row, 0, count, items, at); i < count;
+         i = EncodeUsual(row, i + 1, count, items, at)) {
+        // A text, a bool, an IE number the descriptor cannot hold, or a row
+        // nearly full.
         const int ie = row.GetParamID(i);
         const MemTableFieldTypeEnum type = row.GetParamType(i);
         const uniFieldValue value = row.GetParamValue(i);
-        if (type == MEMTABLE_FIELD_TEXT) [[unlikely]] {
+        if (type == MEMTABLE_FIELD_TEXT) {
             at = EncodeText(ie, value, items, at);
             continue;
         }
-        const ItemShape shape = kShapes[static_cast<unsigned>(type) & 7];
-        if (static_cast<uint32_t>(ie) > kMaxItemIE || at + 4 + shape.length > kMaxRowLength)
-            [[unlikely]] {
+        const unsigned t = static_cast<unsigned>(type) & 7;
+        const uint32_t length = type == MEMTABLE_FIELD_BOOL ? kBoolLength : kUsualLength[t];
+        if (static_cast<uint32_t>(ie) > kMaxItemIE || at + 4 + length > kMaxRowLength) {
             ++m_stats.valuesDropped;
             continue;
         }
-        // The value's bytes are the low bytes of its word, after the descriptor.
         const uint64_t word = type == MEMTABLE_FIELD_BOOL ? (value.bValue ? 1u : 0u)
                                                           : static_cast<uint32_t>(value.raw);
-        Store64(items + at, (static_cast<uint32_t>(ie) << 14 | shape.bits) | word << 32);
-        at += 4 + shape.length;
+        Store64(items + at, (static_cast<uint32_t>(ie) << 14 | kTypeBits[t]) | word << 32);
+        at += 4 + length;
     }
     std::memcpy(out + start, items + start, at - start);
     return at;

@@ -216,9 +216,10 @@ bool CTextImporter::PrepareColumns() {
         m_columnTypes[column] = type;
         m_columnIEs[column] = ie;
         const int8_t position = ie == kIELongitude ? 1 : ie == kIELatitude ? 2 : 0;
-        m_columns.push_back({column, ie, type, false, position});
+        m_columns.push_back({column, ie, type, position});
     }
-    for (Column& c : m_columns) c.time = c.index == m_timeColumn;
+    // The time column gives the row its time, not a value.
+    std::erase_if(m_columns, [this](const Column& c) { return c.index == m_timeColumn; });
     if (gsm && td)
         m_protocol = "DOUBLEPROTOCOL";
     else if (gsm)
@@ -267,17 +268,14 @@ CMemDataRow* CTextImporter::ParseFields(std::string_view line, int row, double* 
     uniFieldValue* const values = m_rowValues.data();
     int n = 0;
     RowPosition at;
+    if (m_timeColumn >= 0 && static_cast<size_t>(m_timeColumn) < count) {
+        const double t = ParseTimeSeconds(fields[m_timeColumn], m_timeFormat, &m_timeCache);
+        result->SetRecordTime(t);
+        // A time that does not parse leaves the stream's time span alone.
+        if (t != kNoValueD && timeMin && timeMax) Widen(t, *timeMin, *timeMax);
+    }
     for (const Column& c : m_columns) {
-        const bool present = static_cast<size_t>(c.index) < count;
-        if (c.time) {
-            if (!present) continue;
-            const double t = ParseTimeSeconds(fields[c.index], m_timeFormat, &m_timeCache);
-            result->SetRecordTime(t);
-            // A time that does not parse leaves the stream's time span alone.
-            if (t != kNoValueD && timeMin && timeMax) Widen(t, *timeMin, *timeMax);
-            continue;
-        }
-        if (present) {
+        if (static_cast<size_t>(c.index) < count) {
             const std::string_view field = fields[c.index];
             if (field.empty()) continue;
             values[n] = ConvertField(field, c.type);
@@ -286,12 +284,14 @@ CMemDataRow* CTextImporter::ParseFields(std::string_view line, int row, double* 
         }
         ies[n] = c.ie;
         // The row answers for an IE with its first value.
-        if (c.position == 1 && !at.hasLon) {
-            at.hasLon = true;
-            at.lon = values[n];
-        } else if (c.position == 2 && !at.hasLat) {
-            at.hasLat = true;
-            at.lat = values[n];
+        if (c.position) [[unlikely]] {
+            if (c.position == 1 && !at.hasLon) {
+                at.hasLon = true;
+                at.lon = values[n];
+            } else if (c.position == 2 && !at.hasLat) {
+                at.hasLat = true;
+                at.lat = values[n];
+            }
         }
         ++n;
     }

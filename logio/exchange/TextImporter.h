@@ -53,7 +53,6 @@ private:
         int index;
         int ie;
         int type;
-        bool time;        // the RecordTime column
         int8_t position;  // 1 longitude, 2 latitude, else 0
     };
     bool LoadProtocolLists();
@@ -85,9 +84,9 @@ private:
     std::vector<CString> m_gsmNames;
     CString m_protocol = "TD-SCDMA";
 
-    // Prepared for ParseLine: the columns in ascending order, the effective
-    // separator, the time format, and room for a line (copied with padding)
-    // and its fields.
+    // Prepared for ParseLine: the value columns in ascending order (the time
+    // column apart), the effective separator, the time format, and room for a
+    // line (copied with padding) and its fields.
     std::vector<Column> m_columns;
     CString m_effectiveSeparator;
     CString m_separatorSource;

@@ -1,14 +1,17 @@
 // Log intermediate files: generated logs of about a million rows each (an
 // automatic drive-test log through its wrapper's importer fed with logio's
 // record conversion, as `logio import` reads it; a stored log through the
-// outdoor log importer) imported once and their streams written
-// to intermediate files; then side by side in one run: reloading a file
-// through OpenImmediateLogFile, re-importing its source log (read, decode,
-// convert, store), and a plain read of the file's bytes; and the write.
+// outdoor log importer; both make rows of about 390 values) imported once and
+// their streams written to intermediate files; then side by side in one run:
+// reloading a file through OpenImmediateLogFile, re-importing its source log
+// (read, decode, convert, store), and a plain read of the file's bytes; and
+// the write.
 // Targets: the reload at least 10 times faster than the re-import and at
 // least 2,000,000 rows per second; the write at least 1,000,000 rows per
 // second. Rates and the ratio are in process CPU time (the "CPU" column),
-// which a shared machine disturbs least; "Time" is the wall clock.
+// which a shared machine disturbs least; "Time" is the wall clock. The
+// write's kernel_s is the part of its CPU time spent in the kernel (the copy
+// into the page cache, the write-back fsync waits for).
 // STREAMFILE_BENCH_RECORDS changes the records of each log. The reload's and
 // the write's labels carry a hash of every reloaded row and of the written
 // file, so that a change to the reader or the writer shows whether it kept

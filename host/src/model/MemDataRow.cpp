@@ -449,45 +449,53 @@ void CMemDataRow::AppendIEs(const int32_t* ies, const uniFieldValue* values, int
     if (count <= 0) return;
     if (m_count == 0 && !m_shape) {
         // A whole row: compact straight away when every value fits, without
-        // filling a wide block first.
+        // filling a wide block first. One pass gathers the numbers, the
+        // 4-byte values and the texts; the block is then sized exactly.
         constexpr int kOnStack = 512;
-        uint32_t onStack[kOnStack];
+        uint32_t wordsOnStack[kOnStack], slotsOnStack[kOnStack];
+        char* textsOnStack[kOnStack];
         std::unique_ptr<uint32_t[]> onHeap;
-        uint32_t* words = onStack;
+        std::unique_ptr<char*[]> textsOnHeap;
+        uint32_t* words = wordsOnStack;
+        uint32_t* slots = slotsOnStack;
+        char** texts = textsOnStack;
         if (count > kOnStack) {
-            onHeap.reset(new uint32_t[static_cast<size_t>(count)]);
+            onHeap.reset(new uint32_t[2 * static_cast<size_t>(count)]);
+            textsOnHeap.reset(new char*[static_cast<size_t>(count)]);
             words = onHeap.get();
+            slots = words + count;
+            texts = textsOnHeap.get();
         }
-        uint32_t n = 0, texts = 0;
-        bool narrow = true;
+        uint32_t n = 0, t = 0;
+        uint64_t high = 0;  // the upper halves of the numbers, or-ed
         for (int i = 0; i < count; ++i) {
             if (ies[i] < 0) continue;
             const uint32_t word = WordFor(ies[i]);
-            narrow &= Narrow(word, values[i]);
-            texts += (word & kOwnsText) && values[i].pText;
+            const uniFieldValue value = values[i];
+            if (word & kOwnsText) {
+                if (value.pText) texts[t++] = value.pText;
+                slots[n] = value.pText ? t : 0;
+            } else {
+                high |= static_cast<uint64_t>(value.raw) >> 32;
+                slots[n] = static_cast<uint32_t>(value.raw);
+            }
             words[n++] = word;
         }
-        if (narrow && n > 0) {
+        if (high == 0 && n > 0) {
             const size_t offset = ValuesOffset(n);
-            auto* block = static_cast<unsigned char*>(std::malloc(offset + texts * sizeof(char*)));
-            if (!block) throw std::bad_alloc();
-            auto* slots = reinterpret_cast<uint32_t*>(block);
-            auto* owned = reinterpret_cast<char**>(block + offset);
-            uint32_t k = 0, t = 0;
-            for (int i = 0; i < count; ++i) {
-                if (ies[i] < 0) continue;
-                if ((words[k] & kOwnsText) && values[i].pText) {
-                    owned[t] = values[i].pText;
-                    slots[k++] = ++t;
-                } else {
-                    slots[k++] = static_cast<uint32_t>(values[i].raw);
-                }
+            Shape* shape = ShareShape(words, n);
+            auto* block = static_cast<unsigned char*>(std::malloc(offset + t * sizeof(char*)));
+            if (!block) {
+                DropShape(shape);
+                throw std::bad_alloc();
             }
+            std::memcpy(block, slots, n * sizeof(uint32_t));
+            if (t) std::memcpy(block + offset, texts, t * sizeof(char*));
             std::free(m_block);
-            m_shape = ShareShape(words, n);
+            m_shape = shape;
             m_block = block;
             m_count = n;
-            m_capacity = texts;
+            m_capacity = t;
             return;
         }
     }

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "CpuTime.h"
+#include "RowHash.h"
 #include "host/logstore/LogGenerator.h"
 #include "host/streamfile/HostCommunicator.h"
 #include "host/streamfile/StreamFileWriter.h"
@@ -56,49 +57,13 @@ void DropLogs() {
     ::malloc_trim(0);
 }
 
-// FNV-1a over bytes.
-struct Hash {
-    uint64_t h = 1469598103934665603ull;
-    void Add(const void* data, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    }
-    template <class T>
-    void Add(const T& v) {
-        Add(&v, sizeof v);
-    }
-};
-
-// Every loaded stream's name and rows: time, sync number, and each IE with
-// its value as its type reads it.
+// Every loaded stream's name and rows.
 uint64_t RowsHash() {
-    Hash hash;
+    Fnv1a hash;
     for (const auto& [path, log] : Manager()->GetLogfileNames())
         for (const auto& [name, s] : log->GetStreams()) {
             hash.Add(name.GetString(), static_cast<size_t>(name.GetLength()));
-            for (const auto& [number, row] : s->GetRows()) {
-                hash.Add(number);
-                if (!row) continue;
-                hash.Add(row->GetRecordTime());
-                hash.Add(row->GetSynFieldValue());
-                const int count = row->GetIECount();
-                hash.Add(count);
-                for (int i = 0; i < count; ++i) {
-                    const uniFieldValue v = row->GetParamValue(i);
-                    const MemTableFieldTypeEnum type = row->GetParamType(i);
-                    hash.Add(row->GetParamID(i));
-                    hash.Add(type);
-                    switch (type) {
-                        case MEMTABLE_FIELD_TEXT:
-                            if (v.pText) hash.Add(v.pText, std::strlen(v.pText));
-                            break;
-                        case MEMTABLE_FIELD_BOOL: hash.Add(v.bValue); break;
-                        case MEMTABLE_FIELD_SHORT: hash.Add(v.sValue); break;
-                        case MEMTABLE_FIELD_FLOAT: hash.Add(v.fValue); break;
-                        default: hash.Add(v.iValue); break;
-                    }
-                }
-            }
+            hash.AddRows(s->GetRows());
         }
     return hash.h;
 }
@@ -107,7 +72,7 @@ uint64_t RowsHash() {
 // stream table), which names this run's folder.
 uint64_t FileHash(const CString& path) {
     constexpr size_t kPathFrom = streamfile::kFileHeaderOffset + 64;
-    Hash hash;
+    Fnv1a hash;
     std::vector<char> block(1 << 20);
     const int fd = ::open(path.GetString(), O_RDONLY);
     size_t at = 0;

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "CpuTime.h"
+#include "RowHash.h"
 #include "logio/exchange/TextImporter.h"
 #include "logio/host/HostDefs.h"
 #include "logio/host/Project.h"
@@ -102,43 +103,15 @@ long ResidentBytes() {
     return resident * ::sysconf(_SC_PAGESIZE);
 }
 
-// FNV-1a over every kept row and index row (number, time, IE numbers,
-// values) and the stream's ranges: with TEXT_BENCH_HASH set it is printed,
-// so that a change to the import can be shown to keep every value.
-struct RowHash {
-    uint64_t h = 14695981039346656037ull;
-    void Add(const void* data, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    }
-    template <typename T>
-    void Add(const T& v) {
-        Add(&v, sizeof v);
-    }
-    void Add(const std::map<int, CMemDataRow*>& rows) {
-        for (const auto& [key, row] : rows) {
-            Add(key);
-            Add(row->GetSynFieldValue());
-            Add(row->GetRecordTime());
-            Add(row->GetFilterCount());
-            for (int i = 0; i < row->GetIECount(); ++i) {
-                Add(row->GetParamID(i));
-                const uniFieldValue v = row->GetParamValue(i);
-                if (row->IsTextAt(i))
-                    Add(v.pText, std::strlen(v.pText));
-                else
-                    Add(v.raw);
-            }
-        }
-    }
-};
-
+// Every kept row and index row and the stream's ranges: with TEXT_BENCH_HASH
+// set it is printed, so that a change to the import can be shown to keep
+// every value.
 void PrintRowHash(ILogfile* log) {
-    RowHash hash;
+    Fnv1a hash;
     for (const auto& [name, stream] : log->GetStreams()) {
         hash.Add(name.GetString(), static_cast<size_t>(name.GetLength()));
-        hash.Add(stream->GetRows());
-        hash.Add(stream->GetEventRows());
+        hash.AddRows(stream->GetRows());
+        hash.AddRows(stream->GetEventRows());
         for (double v :
              {stream->GetStartTime(), stream->GetEndTime(), stream->GetMinLongitude(),
               stream->GetMaxLongitude(), stream->GetMinLatitude(), stream->GetMaxLatitude()})

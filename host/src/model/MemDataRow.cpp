@@ -251,10 +251,14 @@ public:
                 return s.shape;
         }
     }
-    void Insert(Shape* shape) {
-        if ((m_used + 1) * 2 > m_mask + 1 || !m_slots) Rehash(m_slots ? (m_mask + 1) * 2 : 1024);
+    // False when the table cannot grow.
+    bool Insert(Shape* shape) {
+        if (((m_used + 1) * 2 > m_mask + 1 || !m_slots) &&
+            !Rehash(m_slots ? (m_mask + 1) * 2 : 1024))
+            return false;
         Place(shape);
         ++m_used;
+        return true;
     }
     void Erase(Shape* shape) {
         size_t i = shape->hash & m_mask;
@@ -283,14 +287,17 @@ private:
         while (m_slots[i].shape) i = (i + 1) & m_mask;
         m_slots[i] = Slot{shape->hash, shape};
     }
-    void Rehash(size_t size) {
+    bool Rehash(size_t size) {
         Slot* old = m_slots;
         const size_t oldSize = old ? m_mask + 1 : 0;
-        m_slots = new Slot[size];
+        auto* slots = new (std::nothrow) Slot[size];
+        if (!slots) return false;
+        m_slots = slots;
         m_mask = size - 1;
         for (size_t i = 0; i < oldSize; ++i)
             if (old[i].shape) Place(old[i].shape);
         delete[] old;
+        return true;
     }
 
     Slot* m_slots = nullptr;
@@ -315,12 +322,15 @@ CMemDataRow::Shape* CMemDataRow::ShareShape(const uint32_t* words, uint32_t coun
         return shape;
     }
     auto* shape = static_cast<Shape*>(std::malloc(sizeof(Shape) + count * sizeof(uint32_t)));
-    if (!shape) throw std::bad_alloc();
+    if (!shape) return nullptr;
     shape->hash = hash;
     shape->refs = 1;
     shape->count = count;
     std::memcpy(shape + 1, words, count * sizeof(uint32_t));
-    shapes.Insert(shape);
+    if (!shapes.Insert(shape)) {
+        std::free(shape);
+        return nullptr;
+    }
     return shape;
 }
 
@@ -352,14 +362,21 @@ void CMemDataRow::CopyFrom(const CMemDataRow& other) {
             std::malloc(offset + other.m_capacity * sizeof(char*)));
         if (!block) throw std::bad_alloc();
         std::memcpy(block, other.m_block, other.m_count * sizeof(uint32_t));
+        auto** texts = reinterpret_cast<char**>(block + offset);
+        const char* const* from = other.Texts();
+        uint32_t copied = 0;
+        try {
+            for (; copied < other.m_capacity; ++copied)
+                texts[copied] = MakeTextFieldValue(from[copied], std::strlen(from[copied])).pText;
+        } catch (...) {
+            // All or nothing: the row stays empty.
+            while (copied) delete[] texts[--copied];
+            std::free(block);
+            throw;
+        }
         m_block = block;
         m_count = other.m_count;
-        m_capacity = 0;
-        char** texts = Texts();
-        const char* const* from = other.Texts();
-        for (; m_capacity < other.m_capacity; ++m_capacity)
-            texts[m_capacity] =
-                MakeTextFieldValue(from[m_capacity], std::strlen(from[m_capacity])).pText;
+        m_capacity = other.m_capacity;
         m_shape = other.m_shape;
         ++m_shape->refs;
         return;
@@ -423,6 +440,11 @@ bool CMemDataRow::Compact() {
     const size_t offset = ValuesOffset(m_count);
     auto* block = static_cast<unsigned char*>(std::malloc(offset + texts * sizeof(char*)));
     if (!block) return false;  // the row stays as it is
+    Shape* shape = ShareShape(words, m_count);
+    if (!shape) {
+        std::free(block);
+        return false;
+    }
     auto* narrow = reinterpret_cast<uint32_t*>(block);
     auto* owned = reinterpret_cast<char**>(block + offset);
     uint32_t t = 0;
@@ -434,7 +456,7 @@ bool CMemDataRow::Compact() {
             narrow[i] = static_cast<uint32_t>(values[i].raw);
         }
     }
-    m_shape = ShareShape(words, m_count);
+    m_shape = shape;
     std::free(m_block);
     m_block = block;
     m_capacity = texts;
@@ -484,19 +506,20 @@ void CMemDataRow::AppendIEs(const int32_t* ies, const uniFieldValue* values, int
         if (high == 0 && n > 0) {
             const size_t offset = ValuesOffset(n);
             Shape* shape = ShareShape(words, n);
-            auto* block = static_cast<unsigned char*>(std::malloc(offset + t * sizeof(char*)));
-            if (!block) {
-                DropShape(shape);
-                throw std::bad_alloc();
+            auto* block = shape ? static_cast<unsigned char*>(std::malloc(offset + t * sizeof(char*)))
+                                : nullptr;
+            if (block) {
+                std::memcpy(block, slots, n * sizeof(uint32_t));
+                if (t) std::memcpy(block + offset, texts, t * sizeof(char*));
+                std::free(m_block);
+                m_shape = shape;
+                m_block = block;
+                m_count = n;
+                m_capacity = t;
+                return;
             }
-            std::memcpy(block, slots, n * sizeof(uint32_t));
-            if (t) std::memcpy(block + offset, texts, t * sizeof(char*));
-            std::free(m_block);
-            m_shape = shape;
-            m_block = block;
-            m_count = n;
-            m_capacity = t;
-            return;
+            // No memory to spare: the row is filled as it would be without.
+            if (shape) DropShape(shape);
         }
     }
     // Exactly what the run needs: a row read in one go does not grow again.

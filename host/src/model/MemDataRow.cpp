@@ -386,9 +386,19 @@ void CMemDataRow::CopyFrom(const CMemDataRow& other) {
     std::memcpy(Values(), other.Values(), other.m_count * sizeof(uniFieldValue));
     m_count = other.m_count;
     auto* values = reinterpret_cast<uniFieldValue*>(Values());
-    for (uint32_t i = 0; i < m_count; ++i) {
-        if (IsTextAt(static_cast<int>(i)) && values[i].pText)
-            values[i] = MakeTextFieldValue(values[i].pText, std::strlen(values[i].pText));
+    uint32_t i = 0;
+    try {
+        for (; i < m_count; ++i) {
+            if (IsTextAt(static_cast<int>(i)) && values[i].pText)
+                values[i] = MakeTextFieldValue(values[i].pText, std::strlen(values[i].pText));
+        }
+    } catch (...) {
+        // The texts not copied yet are the other row's: the row lets go of
+        // them and of what it holds, and stays empty.
+        for (; i < m_count; ++i)
+            if (IsTextAt(static_cast<int>(i))) values[i].pText = nullptr;
+        Release();
+        throw;
     }
 }
 

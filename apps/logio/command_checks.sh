@@ -3,6 +3,7 @@
 # non-zero status and a message that says what is wrong, and leave no file.
 #   command_checks.sh LOGIO WORKDIR numbers|log-info|records-json|tools
 set -u
+. "$(dirname "$0")/refusal.sh"
 logio=$1
 dir=$2
 group=$3
@@ -18,25 +19,12 @@ refuses() {
     shift
     rm -f "$dir/out.log"
     # $as is empty, or a command that runs logio as another user.
-    timeout 10 $as "$logio" "$@" >"$dir/stdout" 2>"$dir/stderr"
-    status=$?
-    what="logio $*"
-    if [ "$status" -eq 124 ]; then
-        echo "FAIL (no end within 10 s): $what"
-        failed=1
-    elif [ "$status" -eq 0 ] || [ "$status" -gt 125 ]; then
-        echo "FAIL (status $status): $what"
-        failed=1
-    elif ! grep -Eq -- "$pattern" "$dir/stderr"; then
-        echo "FAIL (message): $what"
-        echo "  wanted: $pattern"
-        sed 's/^/  got:    /' "$dir/stderr"
-        failed=1
-    elif [ -e "$dir/out.log" ]; then
-        echo "FAIL (wrote a file): $what"
+    refused 10 "$pattern" $as "$logio" "$@" || return
+    if [ -e "$dir/out.log" ]; then
+        echo "FAIL (wrote a file): logio $*"
         failed=1
     else
-        echo "ok: $what"
+        echo "ok: logio $*"
     fi
 }
 

@@ -3,6 +3,7 @@
 # ends with a non-zero status and a message, and leaves no workbook).
 #   export_checks.sh LOGIO CHECKER WORKDIR
 set -u
+. "$(dirname "$0")/refusal.sh"
 logio=$1
 checker=$2
 dir=$3
@@ -37,16 +38,8 @@ refuses() {
     pattern=$1
     shift
     rm -f "$dir"/out.xlsx*
-    timeout 20 "$logio" export-xlsx "$@" >"$dir/stdout" 2>"$dir/stderr"
-    status=$?
-    if [ "$status" -eq 0 ] || [ "$status" -gt 125 ]; then
-        echo "FAIL (status $status): $*"
-        failed=1
-    elif ! grep -Eq -- "$pattern" "$dir/stderr"; then
-        echo "FAIL (message): $*"
-        sed 's/^/  got: /' "$dir/stderr"
-        failed=1
-    elif ls "$dir"/out.xlsx* >/dev/null 2>&1 || ls "$dir"/missing >/dev/null 2>&1; then
+    refused 20 "$pattern" "$logio" export-xlsx "$@" || return
+    if ls "$dir"/out.xlsx* >/dev/null 2>&1 || ls "$dir"/missing >/dev/null 2>&1; then
         echo "FAIL (wrote a file): $*"
         failed=1
     else

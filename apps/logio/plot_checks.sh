@@ -4,6 +4,7 @@
 # and no picture left behind.
 #   plot_checks.sh LOGIO WORKDIR
 set -u
+. "$(dirname "$0")/refusal.sh"
 logio=$1
 dir=$2
 rm -rf "$dir"
@@ -60,14 +61,9 @@ check "stats as json" '^\{"ie":"PCI","unit":"","rows":12,"count":12,"missing":0,
 refuses() { # pattern, args...
     pattern=$1
     shift
-    timeout 60 "$logio" "$@" >"$dir/stdout" 2>"$dir/stderr"
-    status=$?
+    refused 60 "$pattern" "$logio" "$@" || return
     if [ "$status" -ne 1 ]; then
         echo "FAIL (status $status): $*"
-        failed=1
-    elif ! grep -Eq -- "$pattern" "$dir/stderr"; then
-        echo "FAIL (message): $*"
-        sed 's/^/  got: /' "$dir/stderr" | head -5
         failed=1
     else
         echo "ok: refuses $*"

@@ -3,6 +3,7 @@
 # file goes with it, nothing else in the project folder; and the refusals.
 #   project_checks.sh LOGIO WORKDIR
 set -u
+. "$(dirname "$0")/refusal.sh"
 logio=$1
 dir=$2
 rm -rf "$dir"
@@ -39,18 +40,7 @@ grep -q "^b_" "$dir/streams" || grep -q " b_" "$dir/streams" ||
 refuses() {
     pattern=$1
     shift
-    timeout 20 "$logio" project remove-log "$@" >"$dir/stdout" 2>"$dir/stderr"
-    status=$?
-    if [ "$status" -eq 0 ] || [ "$status" -gt 125 ]; then
-        echo "FAIL (status $status): $*"
-        failed=1
-    elif ! grep -Eq -- "$pattern" "$dir/stderr"; then
-        echo "FAIL (message): $*"
-        sed 's/^/  got: /' "$dir/stderr"
-        failed=1
-    else
-        echo "ok: refuses $*"
-    fi
+    refused 20 "$pattern" "$logio" project remove-log "$@" && echo "ok: refuses $*"
 }
 refuses 'no such log' "$p" "$dir/a.log"
 refuses 'no such log' "$p" "$dir/missing.log"

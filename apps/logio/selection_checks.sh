@@ -4,6 +4,7 @@
 # ends with a non-zero status and a message and leaves the project as it was.
 #   selection_checks.sh LOGIO WORKDIR
 set -u
+. "$(dirname "$0")/refusal.sh"
 logio=$1
 dir=$2
 rm -rf "$dir"
@@ -50,16 +51,8 @@ cp -r "$p" "$dir/before"
 refuses() {
     pattern=$1
     shift
-    timeout 60 "$logio" "$@" >"$dir/stdout" 2>"$dir/stderr"
-    status=$?
-    if [ "$status" -eq 0 ] || [ "$status" -gt 125 ]; then
-        echo "FAIL (status $status): $*"
-        failed=1
-    elif ! grep -Eq -- "$pattern" "$dir/stderr"; then
-        echo "FAIL (message): $*"
-        sed 's/^/  got: /' "$dir/stderr"
-        failed=1
-    elif ! diff -r "$dir/before" "$p" >/dev/null; then
+    refused 60 "$pattern" "$logio" "$@" || return
+    if ! diff -r "$dir/before" "$p" >/dev/null; then
         echo "FAIL (project changed): $*"
         failed=1
     else

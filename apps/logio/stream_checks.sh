@@ -4,6 +4,7 @@
 # reloaded by later runs; refusals end with a message and a non-zero status.
 #   stream_checks.sh LOGIO DATA WORKDIR
 set -u
+. "$(dirname "$0")/refusal.sh"
 logio=$1
 data=$2
 dir=$3
@@ -53,18 +54,7 @@ check "export-xlsx from the kept streams" 'out.xlsx: 1 worksheet' \
 refuses() { # pattern, args...
     pattern=$1
     shift
-    timeout 20 "$logio" "$@" >"$dir/stdout" 2>"$dir/stderr"
-    status=$?
-    if [ "$status" -eq 0 ] || [ "$status" -gt 125 ]; then
-        echo "FAIL (status $status): $*"
-        failed=1
-    elif ! grep -Eq -- "$pattern" "$dir/stderr"; then
-        echo "FAIL (message): $*"
-        sed 's/^/  got: /' "$dir/stderr" | head -5
-        failed=1
-    else
-        echo "ok: refuses $*"
-    fi
+    refused 20 "$pattern" "$logio" "$@" && echo "ok: refuses $*"
 }
 refuses "keeps no stream nothing \\(it keeps: $s\\)" rows "$p" --stream nothing
 refuses 'no IE named NoSuchIE' rows "$p" --stream "$s" --ies NoSuchIE

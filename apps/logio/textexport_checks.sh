@@ -4,6 +4,7 @@
 # refusals (each ends with a non-zero status and a message, and leaves no file).
 #   textexport_checks.sh LOGIO DATA WORKDIR
 set -u
+. "$(dirname "$0")/refusal.sh"
 logio=$1
 data=$2
 dir=$3
@@ -65,16 +66,8 @@ refuses() {
     pattern=$1
     shift
     rm -f "$dir"/out2.txt "$dir"/.out2.txt.*
-    timeout 20 "$logio" export-txt "$@" >"$dir/stdout" 2>"$dir/stderr"
-    status=$?
-    if [ "$status" -eq 0 ] || [ "$status" -gt 125 ]; then
-        echo "FAIL (status $status): $*"
-        failed=1
-    elif ! grep -Eq -- "$pattern" "$dir/stderr"; then
-        echo "FAIL (message): $*"
-        sed 's/^/  got: /' "$dir/stderr"
-        failed=1
-    elif ls "$dir"/out2.txt "$dir"/.out2.txt.* >/dev/null 2>&1; then
+    refused 20 "$pattern" "$logio" export-txt "$@" || return
+    if ls "$dir"/out2.txt "$dir"/.out2.txt.* >/dev/null 2>&1; then
         echo "FAIL (wrote a file): $*"
         failed=1
     else

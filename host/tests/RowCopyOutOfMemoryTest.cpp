@@ -1,5 +1,5 @@
 // A copy of a row that runs out of memory while copying its texts must leave
-// both rows whole: the copy empty and owning nothing of the original, which
+// both rows whole: the copy empty and owning nothing of the row copied, which
 // keeps every text. This program replaces the global array allocation so
 // that the n-th text allocation can fail; the sanitizer build reports any
 // text freed twice or leaked.
@@ -50,7 +50,7 @@ TEST(RowCopyOutOfMemory, AFailedCopyLeavesBothRowsWhole) {
         g_failAfter = 1;
         EXPECT_THROW(assigned = row, std::bad_alloc);
         EXPECT_EQ(assigned.GetIECount(), 0);
-        // The original still has every text, and copies again.
+        // The row copied still has every text, and copies again.
         CString text;
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(row.GetIEValueText(kText + 10 * i, text)) << compact;

@@ -6,7 +6,6 @@
 #include <set>
 #include <string>
 
-#include "host/logstore/LogGenerator.h"
 #include "logio/facade/IOManager.h"
 #include "logio/facade/ImportFileDialog.h"
 #include "logio/host/IENumbers.h"
@@ -18,6 +17,7 @@
 #include "logio/res/LogioResources.h"
 #include "logio/res/SelectionResources.h"
 #include "platform/ui/MessageBox.h"
+#include "testsupport/LogFiles.h"
 #include "platform/ui/testing/ScriptedUi.h"
 #include "testsupport/Environment.h"
 #include "testsupport/TempFiles.h"
@@ -41,20 +41,8 @@ protected:
     }
 
     CString Generated(const char* name) {
-        logstore::LogGenOptions options;
-        options.records = 400;
-        options.header.version = 160;
-        options.header.testType = 1;
-        options.header.year = 2024;
-        options.header.month = 3;
-        options.header.day = 5;
-        options.header.handsetType = 2;
-        options.handsets = 2;
-        options.lte = false;
-        options.scanners = false;
         const CString path = m_dir.Path(name).c_str();
-        CString error;
-        EXPECT_TRUE(logstore::GenerateLog(path, options, &error)) << error.GetString();
+        testsupport::GenerateHandsetLog(path, 400);
         return path;
     }
 

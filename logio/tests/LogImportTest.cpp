@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "host/logstore/LogGenerator.h"
 #include "logio/convert/ImportStreamState.h"
 #include "logio/convert/RecordConverter.h"
 #include "logio/facade/IOManager.h"
@@ -105,20 +104,8 @@ protected:
 
     // A generated log of handsets only (no scanners or LTE).
     CString Generated(const char* name, uint64_t records, int testType = 1) {
-        logstore::LogGenOptions options;
-        options.records = records;
-        options.header.version = 160;
-        options.header.testType = testType;
-        options.header.year = 2024;
-        options.header.month = 3;
-        options.header.day = 5;
-        options.header.handsetType = 2;
-        options.handsets = 2;
-        options.lte = false;
-        options.scanners = false;
         const CString path = dir.Path(name).c_str();
-        CString error;
-        EXPECT_TRUE(logstore::GenerateLog(path, options, &error)) << error.GetString();
+        testsupport::GenerateHandsetLog(path, records, testType);
         return path;
     }
 

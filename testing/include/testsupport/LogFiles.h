@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/logstore/LogFormat.h"
+#include "host/logstore/LogGenerator.h"
 #include "host/logstore/LogReader.h"
 #include "host/logstore/LogWriter.h"
 #include "logio/host/Testdata.h"
@@ -49,6 +50,25 @@ inline void WriteLog(const CString& path, const logstore::LogHeader& header,
         ASSERT_TRUE(writer.Write(r));
     }
     ASSERT_TRUE(writer.Close());
+}
+
+// A generated log of two handsets switching between TD-SCDMA and GSM (no
+// scanners, no LTE), recorded on 2024-03-05; the test fails when it cannot
+// be written.
+inline void GenerateHandsetLog(const CString& path, uint64_t records, int testType = 1) {
+    logstore::LogGenOptions options;
+    options.records = records;
+    options.header.version = 160;
+    options.header.testType = testType;
+    options.header.year = 2024;
+    options.header.month = 3;
+    options.header.day = 5;
+    options.header.handsetType = 2;
+    options.handsets = 2;
+    options.lte = false;
+    options.scanners = false;
+    CString error;
+    EXPECT_TRUE(logstore::GenerateLog(path, options, &error)) << error.GetString();
 }
 
 // The sequence numbers of a log's readable records in file order, and how

@@ -17,9 +17,9 @@
 #include "logio/res/LogioResources.h"
 #include "logio/res/SelectionResources.h"
 #include "platform/ui/MessageBox.h"
-#include "testsupport/LogFiles.h"
 #include "platform/ui/testing/ScriptedUi.h"
 #include "testsupport/Environment.h"
+#include "testsupport/LogFiles.h"
 #include "testsupport/TempFiles.h"
 
 namespace {

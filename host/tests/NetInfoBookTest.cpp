@@ -81,6 +81,30 @@ TEST_F(NetInfoBookTest, XlsAndXlsxOfTheSameCellsGiveTheSameRows) {
               "1: 0=262 1=2 2=VF-40374' 3=6.4510831 4=51.286014 5=131' 6=6300 7=10335745 8=70");
 }
 
+// The reader's child may no longer load an iconv converter from disk; the
+// ones FreeXL takes for the workbook's code page are loaded before it starts.
+TEST_F(NetInfoBookTest, XlsInOtherCodePagesIsReadAsWell) {
+    const std::string original = testsupport::ReadFile(Book("de_lte.xls").str());
+    const std::string utf16("\x42\x00\x02\x00\xB0\x04", 6);  // CODEPAGE record: 1200
+    const size_t at = original.find(utf16);
+    ASSERT_NE(at, std::string::npos);
+    CString error;
+    auto reference = netinfo::OpenSheetBook(Book("de_lte.xls"), error);
+    ASSERT_TRUE(reference) << error.GetString();
+    for (const unsigned codePage : {1251u, 1252u, 932u, 936u}) {
+        SCOPED_TRACE(codePage);
+        std::string patched = original;
+        patched[at + 4] = static_cast<char>(codePage & 0xFF);
+        patched[at + 5] = static_cast<char>(codePage >> 8);
+        const std::string name = "de_lte_" + std::to_string(codePage) + ".xls";
+        ASSERT_TRUE(testsupport::WriteFile(s_books->Path(name), patched));
+        auto book = netinfo::OpenSheetBook(Book(name.c_str()), error);
+        ASSERT_TRUE(book) << error.GetString();
+        EXPECT_EQ(book->SheetNames(), reference->SheetNames());
+        EXPECT_EQ(Dump(*book, 1), Dump(*reference, 1));
+    }
+}
+
 TEST_F(NetInfoBookTest, EveryKindOfCellValueIsRead) {
     CString error;
     auto book = netinfo::OpenSheetBook(Book("handmade.xlsx"), error);

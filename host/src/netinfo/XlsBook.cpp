@@ -1,9 +1,12 @@
 // .xls workbooks (BIFF in a compound file) through FreeXL, which decodes the
 // texts to UTF-8. FreeXL reads past its buffers on some damaged files, so it
-// never runs in this process: a child process opens the file and streams the
-// sheet names or one sheet's rows back through a pipe; a child that dies,
-// hangs or sends something malformed makes the file damaged.
+// runs in a confined child process per request (XlsReader.h); a child that
+// dies, hangs, is stopped by its sandbox or sends something malformed makes
+// the file damaged.
+#include <fcntl.h>
 #include <freexl.h>
+#include <iconv.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,48 +15,77 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <vector>
 
-#include "host/netinfo/SheetBook.h"
+#include "XlsReader.h"
+#include "XlsSandbox.h"
 
 namespace netinfo {
+
+void XlsAnswer::Put(const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0 && !m_failed) {
+        if (m_used == sizeof m_buffer && !Flush()) return;
+        const size_t n = std::min(size, sizeof m_buffer - m_used);
+        std::memcpy(m_buffer + m_used, bytes, n);
+        m_used += n;
+        bytes += n;
+        size -= n;
+    }
+}
+
+bool XlsAnswer::Flush() {
+    size_t done = 0;
+    while (done < m_used && !m_failed) {
+        const ssize_t n = write(m_fd, m_buffer + done, m_used - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            m_failed = true;
+    }
+    m_used = 0;
+    return !m_failed;
+}
+
 namespace {
 
-constexpr unsigned kChildSeconds = 120;  // a child that takes longer is stuck
-constexpr uint32_t kEnd = 0xFFFFFFFFu;
-constexpr uint32_t kMaxText = 1u << 20;
 constexpr const char* kDamaged = "the workbook is damaged";
+constexpr int kXlsFreeXlFailed = 3;
+constexpr int kXlsAnswerLost = 5;
 
-// The child's side: writes to out, returns its exit status.
-int WriteNames(const void* handle, std::FILE* out) {
+// The child's side, through FreeXL.
+
+int WriteNames(const void* handle, XlsAnswer& out) {
     unsigned int count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) return 3;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+        return kXlsFreeXlFailed;
     for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
         const char* name = nullptr;
         if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) != FREEXL_OK ||
             !name)
-            return 3;
+            return kXlsFreeXlFailed;
         const auto len = static_cast<uint32_t>(std::strlen(name));
-        if (len > kMaxText) return 3;
-        std::fwrite(&len, sizeof len, 1, out);
-        std::fwrite(name, 1, len, out);
+        if (len > kXlsMaxText) return kXlsFreeXlFailed;
+        out.Put(len);
+        out.Put(name, len);
     }
-    std::fwrite(&kEnd, sizeof kEnd, 1, out);
-    return 0;
+    out.Put(kXlsEnd);
+    return kXlsAnswered;
 }
 
-// Rows as: row number, cell count, then per cell its column, a kind (N
-// number, T text) and the value (a double, or a length and bytes).
-int WriteRows(const void* handle, int sheet, std::FILE* out) {
+int WriteRows(const void* handle, int sheet, XlsAnswer& out) {
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(sheet)) != FREEXL_OK ||
         freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-        return 3;
+        return kXlsFreeXlFailed;
     std::vector<FreeXL_CellValue> cells(columns);
-    for (unsigned int r = 0; r < rows && r < kEnd; ++r) {
+    for (unsigned int r = 0; r < rows && r < kXlsEnd; ++r) {
         uint32_t count = 0;
         for (unsigned short c = 0; c < columns; ++c) {
-            if (freexl_get_cell_value(handle, r, c, &cells[c]) != FREEXL_OK) return 3;
+            if (freexl_get_cell_value(handle, r, c, &cells[c]) != FREEXL_OK)
+                return kXlsFreeXlFailed;
             const int t = cells[c].type;
             if (t == FREEXL_CELL_INT || t == FREEXL_CELL_DOUBLE ||
                 ((t == FREEXL_CELL_TEXT || t == FREEXL_CELL_SST_TEXT || t == FREEXL_CELL_DATE ||
@@ -64,38 +96,145 @@ int WriteRows(const void* handle, int sheet, std::FILE* out) {
                 cells[c].type = FREEXL_CELL_NULL;
         }
         if (count == 0) continue;
-        std::fwrite(&r, sizeof r, 1, out);
-        std::fwrite(&count, sizeof count, 1, out);
+        out.Put(r);
+        out.Put(count);
         for (unsigned short c = 0; c < columns; ++c) {
             const FreeXL_CellValue& v = cells[c];
             if (v.type == FREEXL_CELL_NULL) continue;
-            std::fwrite(&c, sizeof c, 1, out);
+            out.Put(c);
             if (v.type == FREEXL_CELL_INT || v.type == FREEXL_CELL_DOUBLE) {
                 const double d = v.type == FREEXL_CELL_INT ? v.value.int_value : v.value.double_value;
-                std::fputc('N', out);
-                std::fwrite(&d, sizeof d, 1, out);
+                out.Put('N');
+                out.Put(d);
             } else {
                 const auto len = static_cast<uint32_t>(std::strlen(v.value.text_value));
-                if (len > kMaxText) return 3;
-                std::fputc('T', out);
-                std::fwrite(&len, sizeof len, 1, out);
-                std::fwrite(v.value.text_value, 1, len, out);
+                if (len > kXlsMaxText) return kXlsFreeXlFailed;
+                out.Put('T');
+                out.Put(len);
+                out.Put(v.value.text_value, len);
             }
         }
     }
-    std::fwrite(&kEnd, sizeof kEnd, 1, out);
-    return 0;
+    out.Put(kXlsEnd);
+    return kXlsAnswered;
 }
 
-// Runs body(handle, out) in a child on the opened file and hands the pipe's
-// reading end to read; false with error when either side fails.
-bool InChild(const CString& path, const std::function<int(const void*, std::FILE*)>& body,
-             const std::function<bool(std::FILE*)>& read, CString& error) {
+int AnswerWithFreeXl(const char* path, int sheet, XlsAnswer& out) {
+    const void* handle = nullptr;
+    if (freexl_open(path, &handle) != FREEXL_OK) return kXlsNotAWorkbook;
+    unsigned int password = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) != FREEXL_OK ||
+        password == FREEXL_BIFF_OBFUSCATED)
+        return kXlsProtected;
+    // No freexl_close: the process ends right after.
+    return sheet < 0 ? WriteNames(handle, out) : WriteRows(handle, sheet, out);
+}
+
+// FreeXL converts texts from the workbook's code page through iconv, which
+// loads each converter from disk on first use; a confined child can no
+// longer do that. So this process loads every converter FreeXL may ask for,
+// once, and keeps them: the children find them loaded.
+void LoadFreeXlConverters() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static const char* const kCodes[] = {
+            "UTF-16LE", "ASCII",  "CP437",  "CP720",  "CP737",  "CP775",  "CP850",   "CP852",
+            "CP855",    "CP857",  "CP858",  "CP860",  "CP861",  "CP862",  "CP863",   "CP864",
+            "CP865",    "CP866",  "CP869",  "CP874",  "CP932",  "CP936",  "CP949",   "CP950",
+            "CP1250",   "CP1251", "CP1252", "CP1253", "CP1254", "CP1255", "CP1256",  "CP1257",
+            "CP1258",   "CP1361", "MacRoman"};
+        static std::vector<iconv_t> kept;
+        for (const char* code : kCodes) {
+            const iconv_t c = iconv_open("UTF-8", code);
+            if (c != reinterpret_cast<iconv_t>(-1)) kept.push_back(c);
+        }
+    });
+}
+
+// The child: opens the workbook, confines itself, answers. Returns its exit
+// status.
+int ChildMain(const char* path, int sheet, int out, const XlsReaderOptions& options) {
+    const int book = open(path, O_RDONLY | O_CLOEXEC);
+    if (book < 0) return kXlsNotAWorkbook;
+    if (!EnterXlsSandbox(book, out, path)) return kXlsNoSandbox;
+    XlsAnswer answer(out);
+    int status = (options.answer ? options.answer : AnswerWithFreeXl)(path, sheet, answer);
+    if (!answer.Flush() && status == kXlsAnswered) status = kXlsAnswerLost;
+    return status;
+}
+
+// The parent's side: the child's answer, read against the time limit.
+class ChildPipe {
+public:
+    ChildPipe(int fd, std::chrono::steady_clock::time_point deadline)
+        : m_fd(fd), m_deadline(deadline), m_buffer(1 << 16) {}
+
+    bool Read(void* data, size_t size) {
+        auto* bytes = static_cast<unsigned char*>(data);
+        while (size > 0) {
+            if (m_pos == m_len && !Fill()) return false;
+            const size_t n = std::min(size, m_len - m_pos);
+            std::memcpy(bytes, m_buffer.data() + m_pos, n);
+            m_pos += n;
+            bytes += n;
+            size -= n;
+        }
+        return true;
+    }
+    template <class T>
+    bool Get(T& value) {
+        return Read(&value, sizeof value);
+    }
+    bool GetText(uint32_t len, std::string& text) {
+        if (len > kXlsMaxText) return false;
+        text.resize(len);
+        return Read(text.data(), len);
+    }
+    // True when the answer ends here: the pipe closes (the child is ending)
+    // with no byte more, in time.
+    bool AtEnd() { return m_pos == m_len && !Fill() && m_closed; }
+
+private:
+    bool Fill() {
+        using namespace std::chrono;
+        for (;;) {
+            const auto left = duration_cast<milliseconds>(m_deadline - steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{m_fd, POLLIN, 0};
+            const int ready =
+                poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60000)));
+            if (ready < 0 && errno != EINTR) return false;
+            if (ready <= 0) continue;
+            const ssize_t n = read(m_fd, m_buffer.data(), m_buffer.size());
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) {
+                m_closed = n == 0;
+                return false;
+            }
+            m_pos = 0;
+            m_len = static_cast<size_t>(n);
+            return true;
+        }
+    }
+
+    int m_fd;
+    std::chrono::steady_clock::time_point m_deadline;
+    std::vector<unsigned char> m_buffer;
+    size_t m_pos = 0, m_len = 0;
+    bool m_closed = false;
+};
+
+// Runs one request in a child and hands its answer to read; false with error
+// when either side fails.
+bool InChild(const CString& path, int sheet, const XlsReaderOptions& options,
+             const std::function<bool(ChildPipe&)>& read, CString& error) {
+    if (!options.answer) LoadFreeXlConverters();
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         error = "cannot start the workbook reader";
         return false;
     }
+    const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0) {
@@ -106,67 +245,51 @@ bool InChild(const CString& path, const std::function<int(const void*, std::FILE
     }
     if (pid == 0) {
         close(fds[0]);
-        alarm(kChildSeconds);
-        std::FILE* out = fdopen(fds[1], "wb");
-        const void* handle = nullptr;
-        int status = 2;
-        unsigned int password = 0;
-        if (out && freexl_open(path.GetString(), &handle) == FREEXL_OK) {
-            status = freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
-                             password != FREEXL_BIFF_OBFUSCATED
-                         ? body(handle, out)
-                         : 4;
-        }
-        if (out && std::fflush(out) != 0 && status == 0) status = 5;
-        _exit(status);  // no destructors, no freexl_close: nothing of the parent's runs here
+        // No destructors, no atexit: nothing of the parent's runs here.
+        _exit(ChildMain(path.GetString(), sheet, fds[1], options));
     }
     close(fds[1]);
-    std::FILE* in = fdopen(fds[0], "rb");
-    bool ok = in && read(in);
-    if (in)
-        std::fclose(in);  // a child still writing gets SIGPIPE
-    else
-        close(fds[0]);
-    int status = 0;
+    bool ok = false;
+    {
+        ChildPipe in(fds[0], deadline);
+        ok = read(in) && in.AtEnd();
+    }
+    close(fds[0]);
+    // Stopped early, malformed, or out of time: a child still running has
+    // nothing more to say. One that closed its pipe is already ending.
     if (!ok) kill(pid, SIGKILL);
+    int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     const bool exited = WIFEXITED(status);
     const int code = exited ? WEXITSTATUS(status) : -1;
-    if (ok && exited && code == 0) return true;
+    if (ok && exited && code == kXlsAnswered) return true;
     if (error.IsEmpty()) {
-        if (exited && code == 2)
+        if (exited && code == kXlsNotAWorkbook)
             error = "not a workbook (no readable .xls file)";
-        else if (exited && code == 4)
+        else if (exited && code == kXlsProtected)
             error = "the workbook is protected by a password";
+        else if (exited && code == kXlsNoSandbox)
+            error = "cannot start the workbook reader";
         else
             error = kDamaged;
     }
     return false;
 }
 
-template <class T>
-bool Get(std::FILE* in, T& value) {
-    return std::fread(&value, sizeof value, 1, in) == 1;
-}
-
-bool GetText(std::FILE* in, uint32_t len, std::string& text) {
-    if (len > kMaxText) return false;
-    text.resize(len);
-    return len == 0 || std::fread(text.data(), 1, len, in) == len;
-}
-
 class XlsBook : public ISheetBook {
 public:
+    explicit XlsBook(const XlsReaderOptions& options) : m_options(options) {}
+
     bool Open(const CString& path, CString& error) {
         m_path = path;
         return InChild(
-            path, WriteNames,
-            [&](std::FILE* in) {
+            path, -1, m_options,
+            [&](ChildPipe& in) {
                 std::string name;
-                for (uint32_t len = 0; Get(in, len);) {
-                    if (len == kEnd) return true;
-                    if (!GetText(in, len, name)) return false;
+                for (uint32_t len = 0; in.Get(len);) {
+                    if (len == kXlsEnd) return true;
+                    if (!in.GetText(len, name)) return false;
                     m_names.emplace_back(name);
                 }
                 return false;
@@ -183,30 +306,31 @@ public:
         }
         bool stopped = false;
         const bool ok = InChild(
-            m_path, [sheet](const void* h, std::FILE* out) { return WriteRows(h, sheet, out); },
-            [&](std::FILE* in) {
+            m_path, sheet, m_options,
+            [&](ChildPipe& in) {
                 std::vector<SheetCell> cells;
                 std::string text;
                 long long last = -1;
-                for (uint32_t row = 0; Get(in, row);) {
-                    if (row == kEnd) return true;
+                for (uint32_t row = 0; in.Get(row);) {
+                    if (row == kXlsEnd) return true;
                     uint32_t count = 0;
-                    if (static_cast<long long>(row) <= last || !Get(in, count) || count > 0xFFFF)
+                    if (static_cast<long long>(row) <= last || !in.Get(count) || count > 0xFFFF)
                         return false;
                     last = row;
                     cells.clear();
                     for (uint32_t i = 0; i < count; ++i) {
                         unsigned short column = 0;
-                        const int kind = Get(in, column) ? std::fgetc(in) : EOF;
+                        char kind = 0;
+                        if (!in.Get(column) || !in.Get(kind)) return false;
                         if (kind == 'N') {
                             double d = 0;
-                            if (!Get(in, d)) return false;
+                            if (!in.Get(d)) return false;
                             cells.emplace_back();
                             cells.back().column = column;
                             cells.back().value = COleVariant(d);
                         } else if (kind == 'T') {
                             uint32_t len = 0;
-                            if (!Get(in, len) || !GetText(in, len, text)) return false;
+                            if (!in.Get(len) || !in.GetText(len, text)) return false;
                             cells.emplace_back();
                             cells.back().column = column;
                             cells.back().value = COleVariant(CString(text));
@@ -231,16 +355,22 @@ public:
     }
 
 private:
+    XlsReaderOptions m_options;
     CString m_path;
     std::vector<CString> m_names;
 };
 
 }  // namespace
 
-std::unique_ptr<ISheetBook> OpenXlsBook(const CString& path, CString& error) {
-    auto book = std::make_unique<XlsBook>();
+std::unique_ptr<ISheetBook> OpenXlsBook(const CString& path, CString& error,
+                                        const XlsReaderOptions& options) {
+    auto book = std::make_unique<XlsBook>(options);
     if (!book->Open(path, error)) return nullptr;
     return book;
+}
+
+std::unique_ptr<ISheetBook> OpenXlsBook(const CString& path, CString& error) {
+    return OpenXlsBook(path, error, XlsReaderOptions{});
 }
 
 }  // namespace netinfo

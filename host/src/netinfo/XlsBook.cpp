@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -143,11 +144,9 @@ void LoadFreeXlConverters() {
             "CP865",    "CP866",  "CP869",  "CP874",  "CP932",  "CP936",  "CP949",   "CP950",
             "CP1250",   "CP1251", "CP1252", "CP1253", "CP1254", "CP1255", "CP1256",  "CP1257",
             "CP1258",   "CP1361", "MacRoman"};
-        static std::vector<iconv_t> kept;
-        for (const char* code : kCodes) {
-            const iconv_t c = iconv_open("UTF-8", code);
-            if (c != reinterpret_cast<iconv_t>(-1)) kept.push_back(c);
-        }
+        // Never freed, not even at exit: they stay reachable, not leaked.
+        static iconv_t* const kept = new iconv_t[std::size(kCodes)];
+        for (size_t i = 0; i < std::size(kCodes); ++i) kept[i] = iconv_open("UTF-8", kCodes[i]);
     });
 }
 

@@ -77,25 +77,33 @@ bool LoadFilter(int workbook, int out) {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_KILL_PROCESS);
     if (!filter) filter = seccomp_init(SCMP_ACT_KILL);  // a kernel older than 4.14
     if (!filter) return false;
-    const auto u = [](int fd) { return static_cast<scmp_datum_t>(fd); };
+    // The library's SCMP_A* macros leave a field to its default, which
+    // warnings refuse.
+    const auto is = [](unsigned argument, int fd) {
+        return scmp_arg_cmp{argument, SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd), 0};
+    };
+    const scmp_arg_cmp notExecutable{2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0};
     const struct Rule {
         uint32_t action;
         int call;
         unsigned count;
         scmp_arg_cmp argument;
     } rules[] = {
-        {SCMP_ACT_ALLOW, SCMP_SYS(read), 1, SCMP_A0(SCMP_CMP_EQ, u(workbook))},
-        {SCMP_ACT_ALLOW, SCMP_SYS(lseek), 1, SCMP_A0(SCMP_CMP_EQ, u(workbook))},
-        {SCMP_ACT_ALLOW, SCMP_SYS(fstat), 1, SCMP_A0(SCMP_CMP_EQ, u(workbook))},
-        {SCMP_ACT_ALLOW, SCMP_SYS(close), 1, SCMP_A0(SCMP_CMP_EQ, u(workbook))},
-        {SCMP_ACT_ALLOW, SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, u(out))},
+        {SCMP_ACT_ALLOW, SCMP_SYS(read), 1, is(0, workbook)},
+        {SCMP_ACT_ALLOW, SCMP_SYS(lseek), 1, is(0, workbook)},
+        {SCMP_ACT_ALLOW, SCMP_SYS(fstat), 1, is(0, workbook)},
+        {SCMP_ACT_ALLOW, SCMP_SYS(close), 1, is(0, workbook)},
+        {SCMP_ACT_ALLOW, SCMP_SYS(write), 1, is(0, out)},
         // Memory: the allocator's and the sanitizers' runtimes; never executable.
-        {SCMP_ACT_ALLOW, SCMP_SYS(mmap), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)},
-        {SCMP_ACT_ALLOW, SCMP_SYS(mprotect), 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)},
+        {SCMP_ACT_ALLOW, SCMP_SYS(mmap), 1, notExecutable},
+        {SCMP_ACT_ALLOW, SCMP_SYS(mprotect), 1, notExecutable},
         {SCMP_ACT_ALLOW, SCMP_SYS(munmap), 0, {}},
         {SCMP_ACT_ALLOW, SCMP_SYS(mremap), 0, {}},
         {SCMP_ACT_ALLOW, SCMP_SYS(brk), 0, {}},
         {SCMP_ACT_ALLOW, SCMP_SYS(madvise), 0, {}},
+        // AddressSanitizer asks, before every call that does not return,
+        // whether it runs on a signal stack.
+        {SCMP_ACT_ALLOW, SCMP_SYS(sigaltstack), 1, is(0, 0)},
         // Waiting and ending; the time limit is the parent's.
         {SCMP_ACT_ALLOW, SCMP_SYS(futex), 0, {}},
         {SCMP_ACT_ALLOW, SCMP_SYS(sched_yield), 0, {}},

@@ -114,6 +114,64 @@ int AnswerNames(const char*, int, netinfo::XlsAnswer& out) {
     return netinfo::kXlsAnswered;
 }
 
+// What the next child answers to a request for rows (names: one sheet).
+std::string g_rows;
+
+int AnswerRows(const char*, int sheet, netinfo::XlsAnswer& out) {
+    if (sheet < 0) return AnswerNames(nullptr, sheet, out);
+    out.Put(g_rows.data(), g_rows.size());
+    return netinfo::kXlsAnswered;
+}
+
+template <class T>
+std::string Raw(T value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+std::string RowHead(uint32_t row, uint32_t count) { return Raw(row) + Raw(count); }
+std::string Number(uint16_t column, double d) { return Raw(column) + "N" + Raw(d); }
+std::string Text(uint16_t column, const std::string& text) {
+    return Raw(column) + "T" + Raw(static_cast<uint32_t>(text.size())) + text;
+}
+
+// The parent holds a child to what ReadRows promises, whatever it sends.
+TEST_F(XlsSandboxTest, AnAnswerThatBreaksTheRowsPromisesIsDamaged) {
+    const std::string end = Raw(netinfo::kXlsEnd);
+    const struct {
+        const char* what;
+        std::string rows;
+        const char* expected;  // the rows read, or the error
+    } cases[] = {
+        {"sound", RowHead(0, 2) + Text(0, "CI") + Number(3, 7) + RowHead(5, 1) + Number(1, 2.5) + end,
+         "0: CI 7\n5: 2.5\n"},
+        {"no rows", end, ""},
+        {"an empty text", RowHead(0, 1) + Text(0, "") + end, "the workbook is damaged"},
+        {"a row without cells", RowHead(0, 0) + end, "the workbook is damaged"},
+        {"columns out of order", RowHead(0, 2) + Number(3, 1) + Number(2, 1) + end,
+         "the workbook is damaged"},
+        {"a column twice", RowHead(0, 2) + Number(3, 1) + Number(3, 1) + end,
+         "the workbook is damaged"},
+        {"rows out of order", RowHead(2, 1) + Number(0, 1) + RowHead(1, 1) + Number(0, 1) + end,
+         "the workbook is damaged"},
+        {"an unknown kind", RowHead(0, 1) + Raw(uint16_t{0}) + "B" + Raw(1.0) + end,
+         "the workbook is damaged"},
+        {"cut short", RowHead(0, 1) + Number(0, 1), "the workbook is damaged"},
+        {"bytes after the end", RowHead(0, 1) + Number(0, 1) + end + "x", "the workbook is damaged"},
+    };
+    const CString path = Book("open nothing");
+    netinfo::XlsReaderOptions options;
+    options.answer = AnswerRows;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_rows = c.rows;
+        CString error;
+        auto book = netinfo::OpenXlsBook(path, error, options);
+        ASSERT_TRUE(book) << error.GetString();
+        bool ok = false;
+        const std::string rows = Rows(*book, ok, error);
+        EXPECT_EQ(ok ? rows : error.str(), c.expected);
+    }
+}
+
 TEST_F(XlsSandboxTest, AChildThatHangsBeforeOrAfterItsAnswerIsStoppedAtTheTimeLimit) {
     const CString path = Book("open nothing");
     for (auto answer : {Hang, AnswerThenHang}) {

@@ -312,15 +312,21 @@ public:
                 long long last = -1;
                 for (uint32_t row = 0; in.Get(row);) {
                     if (row == kXlsEnd) return true;
+                    // Whatever the child sends must keep the promises of
+                    // ReadRows: rows and columns in order, no empty row or
+                    // cell.
                     uint32_t count = 0;
-                    if (static_cast<long long>(row) <= last || !in.Get(count) || count > 0xFFFF)
+                    if (static_cast<long long>(row) <= last || !in.Get(count) || count == 0 ||
+                        count > 0xFFFF)
                         return false;
                     last = row;
                     cells.clear();
                     for (uint32_t i = 0; i < count; ++i) {
                         unsigned short column = 0;
                         char kind = 0;
-                        if (!in.Get(column) || !in.Get(kind)) return false;
+                        if (!in.Get(column) || (i > 0 && column <= cells.back().column) ||
+                            !in.Get(kind))
+                            return false;
                         if (kind == 'N') {
                             double d = 0;
                             if (!in.Get(d)) return false;
@@ -329,7 +335,7 @@ public:
                             cells.back().value = COleVariant(d);
                         } else if (kind == 'T') {
                             uint32_t len = 0;
-                            if (!in.Get(len) || !in.GetText(len, text)) return false;
+                            if (!in.Get(len) || len == 0 || !in.GetText(len, text)) return false;
                             cells.emplace_back();
                             cells.back().column = column;
                             cells.back().value = COleVariant(CString(text));

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "CpuTime.h"
-#include "RowHash.h"
+#include "host/model/RowHash.h"
 #include "host/logstore/LogGenerator.h"
 #include "host/streamfile/HostCommunicator.h"
 #include "host/streamfile/StreamFileWriter.h"

@@ -24,7 +24,7 @@
 #include <unistd.h>
 
 #include "CpuTime.h"
-#include "RowHash.h"
+#include "host/model/RowHash.h"
 #include "logio/exchange/TextImporter.h"
 #include "logio/host/HostDefs.h"
 #include "logio/host/Project.h"

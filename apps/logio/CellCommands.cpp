@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ProjectStreams.h"
 #include "host/netinfo/NetInfoTables.h"
 #include "logio/exchange/ParamDialog.h"
 #include "logio/facade/IOManager.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr const char* kWizard = "网元数据导入向导";
 
 struct CellArgs {
+    double wait = 0;
     std::string project;
     std::string file;
     std::string type = "cell";
@@ -92,7 +94,7 @@ void ImportCells(const CellArgs& a) {
     const CString file = Absolute(a.file);
     RequireReadable(file);
     CString error;
-    if (!g_project.Open(a.project.c_str(), &error)) Fail(error.GetString());
+    OpenProjectForWriting(a.project, a.wait);
 
     platform::ui::ConsoleDriver& ui = ConsoleUi();
     ui.PresetFiles("", {file});
@@ -238,6 +240,7 @@ void AddCellCommands(CLI::App& app) {
         ->delimiter(',');
     cmd->add_option("--custom", a.custom, "Keep a column under a name of your own: HEADER=NAME")
         ->delimiter(',');
+    AddWaitOption(*cmd, a.wait);
     cmd->callback([] { ImportCells(a); });
 
     static ListArgs l;

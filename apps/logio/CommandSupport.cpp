@@ -58,3 +58,10 @@ void ChooseSeparator(platform::ui::DialogScript& script, const std::string& sep,
     else
         script.Click(c.custom).SetText(c.customText, sep.c_str());
 }
+
+void AddWaitOption(CLI::App& cmd, double& seconds) {
+    cmd.add_option("--wait", seconds,
+                   "Seconds to wait while another command is changing the project (default: "
+                   "refuse at once)")
+        ->check(CLI::Range(0.0, 86400.0));
+}

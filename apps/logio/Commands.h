@@ -39,6 +39,10 @@ inline const CLI::Validator Decimal(
     },
     "DECIMAL", "DECIMAL");
 
+// --wait SECONDS on a command that changes a project: how long to wait for
+// another command that is changing it.
+void AddWaitOption(CLI::App& cmd, double& seconds);
+
 class CString;
 namespace platform::ui {
 class DialogScript;

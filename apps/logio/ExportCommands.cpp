@@ -31,12 +31,6 @@ struct ExportArgs {
     std::vector<std::string> streams, params;
 };
 
-std::string Joined(const std::vector<std::string>& items) {
-    std::string s;
-    for (const auto& i : items) s += (s.empty() ? "" : ", ") + i;
-    return s;
-}
-
 // A stream's rows with a progress bar over every row the export reads.
 class CProgressSubject : public IMemoryData {
 public:
@@ -92,10 +86,7 @@ void ExportXlsx(const ExportArgs& a) {
     if (platform::PathExtension(a.out.c_str()).CompareNoCase(".xlsx") != 0)
         Fail("--out must name a .xlsx file: " + a.out);
     ProjectStreams kept(a.project);
-    const std::map<CString, IDataStream*>& streams = kept.Streams();
-
-    std::vector<std::string> known;
-    for (const auto& [name, s] : streams) known.push_back(name.GetString());
+    kept.Load(a.streams);
     for (const auto& p : a.params)
         if (p != kRecordTime && g_project.GetIEID(p.c_str()) == kNoValue) Fail("--params: no IE named " + p);
 
@@ -107,10 +98,7 @@ void ExportXlsx(const ExportArgs& a) {
     std::set<std::string> used;
     int totalRows = 0;
     for (const auto& name : a.streams) {
-        auto found = streams.find(CString(name.c_str()));
-        if (found == streams.end())
-            Fail("--stream: the project keeps no stream " + name + " (it keeps: " + Joined(known) + ")");
-        IDataStream* stream = found->second;
+        IDataStream* stream = &kept.Require(name);
         stream->CompleteRows();
         stream->CompleteStream();
         std::vector<CString> cols{kRecordTime};

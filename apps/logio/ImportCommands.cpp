@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ProjectStreams.h"
 #include "logio/facade/IOManager.h"
 #include "logio/host/DTTime.h"
 #include "logio/host/HostDefs.h"
@@ -25,6 +26,7 @@ struct ImportArgs {
     std::string node = "outdoor";
     std::string handset;  // the correction dialog's entry for logs that report none
     ImportSettingsArgs settings;
+    double wait = 0;
 };
 
 CString SpanText(double seconds) {
@@ -66,11 +68,6 @@ void PrintStreams(const CString& path) {
     }
 }
 
-void OpenProject(const std::string& project) {
-    CString error;
-    if (!g_project.Open(project.c_str(), &error)) Fail(error.GetString());
-}
-
 void SaveProject() {
     CString error;
     if (!g_project.Save(&error)) Fail(error.GetString());
@@ -88,7 +85,7 @@ void ImportLogs(const ImportArgs& a) {
         logs.push_back(Absolute(log));
         RequireReadable(logs.back());
     }
-    OpenProject(a.project);
+    OpenProjectForWriting(a.project, a.wait);
     struct Closer {
         ~Closer() { g_project.Close(); }
     } closer;
@@ -120,25 +117,28 @@ void ImportLogs(const ImportArgs& a) {
         imported = imported || result != 0;
         incomplete = incomplete || result != 1;
     }
-    for (const CString& log : logs) PrintStreams(log);
-    if (imported) SaveProject();
     if (!imported) Fail("nothing imported");
+    // What was imported is told once it is saved.
+    SaveProject();
+    for (const CString& log : logs) PrintStreams(log);
     if (incomplete) Fail("not every log was imported");
 }
 
-void OpenProjectLog(const std::string& project, const std::string& logArg) {
+void OpenProjectLog(const std::string& project, const std::string& logArg, double wait) {
     const CString log = Absolute(logArg);
-    OpenProject(project);
+    OpenProjectForWriting(project, wait);
     struct Closer {
         ~Closer() { g_project.Close(); }
     } closer;
     if (!g_project.GetNTLog().GetProjectLogFileByPath(log))
         Fail(std::string(log.GetString()) + ": the project has no such log (logio project show)");
+    // The log is opened again, as a host opens the logs of a project it opens.
+    CStreamManagerCreator::CreateStreamManager()->RemoveLogfile(log);
     CIOManager io;
     const int result = io.OpenLog(log, false);
-    PrintStreams(log);
     // A log that no longer imports has left the project.
     SaveProject();
+    PrintStreams(log);
     if (result == -1) Fail("cancelled");
     if (result != 1) Fail(std::string(log.GetString()) + ": the log was not opened");
 }
@@ -175,13 +175,16 @@ void AddImportCommands(CLI::App& app) {
     cmd->add_option("--scanner", a.settings.scanner,
                     "Scanner measurement the merge follows: Cell_BCH_RP_1..32 or Cell_BCH_RQ_1..32")
         ->check(CLI::IsMember(scannerParams));
+    AddWaitOption(*cmd, a.wait);
     cmd->callback([] { ImportLogs(a); });
 
     static std::string project, log;
+    static double wait = 0;
     CLI::App* logCommand = app.get_subcommand("log");
     auto* open = logCommand->add_subcommand(
         "open", "Open a log of a project again with the settings the project saved for it");
     open->add_option("PROJECT", project, "Project folder")->required();
     open->add_option("LOG", log, "A log the project lists")->required();
-    open->callback([] { OpenProjectLog(project, log); });
+    AddWaitOption(*open, wait);
+    open->callback([] { OpenProjectLog(project, log, wait); });
 }

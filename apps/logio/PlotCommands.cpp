@@ -74,7 +74,7 @@ std::vector<viz::IERef> ChooseIEs(const IDataStream& stream, const std::vector<s
     return out;
 }
 
-IDataStream& RequireRows(const ProjectStreams& project, const std::string& name) {
+IDataStream& RequireRows(ProjectStreams& project, const std::string& name) {
     IDataStream& stream = project.Require(name);
     if (stream.GetRows().empty()) Fail("stream " + name + " has no rows");
     return stream;

@@ -1,9 +1,11 @@
-// The streams a project keeps: the project opened as g_project and every
-// intermediate file it lists reloaded through CIOManager::OpenImmediateLogFile
-// into the host's stream manager. Commands that need rows start here.
+// A project as a command has it open, the way a host has it after opening a
+// project: its logs and text files known to the host's stream manager by path
+// (so the import flows refuse the same title or path again), their streams
+// reloaded from the kept files only when the command asks for them.
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,34 +15,53 @@
 class IDataStream;
 class ILogfile;
 
+// Registers every log and text file of the open project (g_project) with the
+// stream manager as loaded, without streams; paths already loaded are left
+// as they are. The paths registered this way are returned.
+std::set<CString> RegisterProjectFiles();
+
+// Opens the project in dir for a command that changes it: the project's
+// writer lock (waiting up to waitSeconds for another writer), its logs and
+// text files registered as loaded. Ends the command (Fail) when it does not open.
+void OpenProjectForWriting(const std::string& dir, double waitSeconds);
+
 class ProjectStreams {
 public:
-    // Opens the project in dir and reloads its kept streams; ends the
-    // command (Fail) when the project does not open. A kept file that is
-    // missing is reported on stderr and left out.
+    // Opens the project in dir to read it; ends the command (Fail) when it
+    // does not open. Nothing is reloaded yet.
     explicit ProjectStreams(const std::string& dir);
     // Drops the reloaded logs and closes the project.
     ~ProjectStreams();
     ProjectStreams(const ProjectStreams&) = delete;
     ProjectStreams& operator=(const ProjectStreams&) = delete;
 
-    // Every reloaded stream by name, and the log it belongs to.
-    const std::map<CString, IDataStream*>& Streams() const { return m_streams; }
+    // Reloads the kept files that hold the named streams (every kept file
+    // when names is empty), all in one go. A kept file that is missing is
+    // reported on stderr and left out.
+    void Load(const std::vector<std::string>& names);
+    // Every stream, every kept file reloaded.
+    const std::map<CString, IDataStream*>& Streams();
     ILogfile* LogOf(const IDataStream* stream) const;
-    // The stream of that name, or null.
-    IDataStream* Find(const std::string& name) const;
+    // The stream of that name (its kept file reloaded when it was not), or null.
+    IDataStream* Find(const std::string& name);
     // The stream of that name; ends the command, listing the names there are,
     // when there is none. what names the option in the message ("--stream").
-    IDataStream& Require(const std::string& name, const char* what = "--stream") const;
-    // Names of every stream, comma-separated ("none" when there are none).
+    IDataStream& Require(const std::string& name, const char* what = "--stream");
+    // Names of every stream the project records, comma-separated ("none").
     std::string Names() const;
     // The kept files that were reloaded, and those that were missing.
     const std::vector<CString>& Files() const { return m_files; }
     const std::vector<CString>& Missing() const { return m_missing; }
 
 private:
+    // The kept file (full path) and the source of the log or text file that
+    // records a stream of that name; false when none does.
+    bool KeptFileOf(const CString& name, CString& file, CString& source) const;
+
     CHostModuleCommunicator m_communicator;
     std::map<CString, IDataStream*> m_streams;
     std::map<const IDataStream*, ILogfile*> m_logs;
     std::vector<CString> m_files, m_missing;
+    std::set<CString> m_tried;  // kept files asked for, reloaded or not
+    bool m_all = false;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,22 +34,44 @@ CString TimeText(double seconds) {
 
 void ListKeptStreams(const std::string& dir) {
     ProjectStreams project(dir);
-    std::printf("%zu stream(s)\n", project.Streams().size());
-    for (const auto& [name, s] : project.Streams()) {
+    // What the saves recorded; the kept files of logs and text files saved
+    // before streams were recorded are read.
+    std::map<CString, CKeptStreamSummary> streams;
+    std::vector<std::string> unrecorded;
+    auto take = [&](int kind, const CString& owner, const std::map<CString, CProjectStream>& names,
+                    const CString& kept) {
+        if (kept.IsEmpty()) return;
+        const CKeptRecord* record = g_project.GetKeptRecord(kind, owner);
+        if (record && record->summarised) {
+            for (const CKeptStreamSummary& st : record->streams) streams[st.name] = st;
+            return;
+        }
+        for (const auto& [name, s] : names) unrecorded.push_back(name.GetString());
+    };
+    for (const auto& [path, log] : g_project.GetNTLog().GetLogFiles())
+        take(0, path, log.GetStreams(), log.GetStreamFile());
+    for (const auto& [name, txt] : g_project.GetTxtFiles())
+        take(1, name, txt.GetStreams(), txt.GetStreamFile());
+    if (!unrecorded.empty()) {
+        project.Load(unrecorded);
+        for (const std::string& name : unrecorded)
+            if (IDataStream* s = project.Find(name))
+                streams[name.c_str()] = SummariseStream(name.c_str(), *s);
+    }
+    std::printf("%zu stream(s)\n", streams.size());
+    for (const auto& [name, s] : streams) {
         std::printf("%s\n", name.GetString());
-        const CString protocol = s->GetProtocol();
-        std::printf("  kind:       %s, type %d\n", protocol.IsEmpty() ? "-" : protocol.GetString(),
-                    s->GetType());
-        std::printf("  rows:       %zu\n", s->GetRows().size());
-        std::printf("  time span:  %s - %s\n", TimeText(s->GetStartTime()).GetString(),
-                    TimeText(s->GetEndTime()).GetString());
-        if (s->GetMinLongitude() == kNoValueD)
+        std::printf("  kind:       %s, type %d\n", s.protocol.IsEmpty() ? "-" : s.protocol.GetString(),
+                    s.type);
+        std::printf("  rows:       %d\n", s.rows);
+        std::printf("  time span:  %s - %s\n", TimeText(s.start).GetString(),
+                    TimeText(s.end).GetString());
+        if (s.minLongitude == kNoValueD)
             std::printf("  extent:     none\n");
         else
             std::printf("  extent:     longitude %.7f to %.7f, latitude %.7f to %.7f\n",
-                        s->GetMinLongitude(), s->GetMaxLongitude(), s->GetMinLatitude(),
-                        s->GetMaxLatitude());
-        std::printf("  IEs:        %zu\n", s->GetIENames().size());
+                        s.minLongitude, s.maxLongitude, s.minLatitude, s.maxLatitude);
+        std::printf("  IEs:        %zu\n", s.ies.size());
     }
 }
 

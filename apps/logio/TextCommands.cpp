@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ProjectStreams.h"
 #include "logio/exchange/TextImportWizPage2.h"
 #include "logio/exchange/TextImportWizPage3.h"
 #include "logio/exchange/TimeText.h"
@@ -40,6 +41,8 @@ struct TextArgs {
     std::vector<std::string> map;
     std::string config;
     std::string saveConfig;
+    bool reimport = false;
+    double wait = 0;
 };
 
 // A time in seconds as text: a date and time, or a time of day.
@@ -143,7 +146,10 @@ void ImportText(const TextArgs& a) {
     const CString file = Absolute(a.file);
     RequireReadable(file);
     CString error;
-    if (!g_project.Open(a.project.c_str(), &error)) Fail(error.GetString());
+    OpenProjectForWriting(a.project, a.wait);
+    struct Closer {
+        ~Closer() { g_project.Close(); }
+    } closer;
     const std::vector<MapEntry> entries = ParseMap(a.map);
     if (!a.config.empty()) {
         const CString config = Absolute(a.config);
@@ -250,13 +256,35 @@ void ImportText(const TextArgs& a) {
         if (!sheet.IsModalEnded()) DialogScript().Cancel().Run(sheet);
     });
     CIOManager io;
-    const int result = io.ImportTxt();
+    int result = 0;
+    if (const CProjectTxtFile* listed = g_project.GetProjectTxtFileByName(file)) {
+        // A file the project lists is opened again, as a host opens the text
+        // files of a project it opens: with the settings kept for it while it
+        // still fits them, through the wizard (--reimport) when it does not.
+        const CProjectTxtFile before = *listed;
+        const bool fits = io.CheckTxtFile(file) == 1;
+        CStreamManagerCreator::CreateStreamManager()->RemoveLogfile(file);
+        ui.PresetAnswer("系统检测出原工程中的文本文件有修改是否重新执行导入？",
+                        a.reimport ? IDOK : IDCANCEL);
+        if (fits)
+            std::printf("%s is in the project already: imported again with the settings kept "
+                        "for it\n",
+                        file.GetString());
+        result = io.OpenTxt(file);
+        if (!fits && !a.reimport)
+            Fail(std::string(file.GetString()) +
+                 " no longer has the columns it was imported with; nothing changed (give "
+                 "--reimport to import it again with the options given)");
+        // Imported again with the same record: kept anew from what was read now.
+        if (fits && result == 1) g_project.AddTxtFile(before);
+    } else {
+        result = io.ImportTxt();
+    }
     if (!refusal.empty()) Fail(refusal);
     if (result == -1) Fail("cancelled; nothing imported");
     if (result != 1) Fail("nothing imported");
-    PrintImported(file);
     if (!g_project.Save(&error)) Fail(error.GetString());
-    g_project.Close();
+    PrintImported(file);
 }
 
 }  // namespace
@@ -279,5 +307,9 @@ void AddTextCommands(CLI::App& app) {
         ->delimiter(',');
     cmd->add_option("--config", a.config, "Use a saved configuration (.imcf)");
     cmd->add_option("--save-config", a.saveConfig, "Save the settings as a configuration (.imcf)");
+    cmd->add_flag("--reimport", a.reimport,
+                  "When the project lists FILE and it no longer fits the settings kept for it, "
+                  "import it again with the options given (otherwise nothing changes)");
+    AddWaitOption(*cmd, a.wait);
     cmd->callback([] { ImportText(a); });
 }

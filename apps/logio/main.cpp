@@ -1,6 +1,7 @@
 // logio: the reference host as a command-line program.
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 
 #include "Commands.h"
@@ -18,6 +19,9 @@ platform::ui::ConsoleDriver& ConsoleUi() { return *g_console; }
 
 int main(int argc, char** argv) {
     AfxSetAppName("Corvane Zivo");
+    // A file grown past the size limit is a failed write with a message, not
+    // a process killed in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Messages and progress go to stderr; dialogs are answered by the presets
     // a subcommand registers from its options.
     platform::ui::ConsoleDriver console;

@@ -177,16 +177,18 @@ TEST(ProjectTest, ARemovedLogTakesItsKeptFileAlongAtTheNextSave) {
     EXPECT_TRUE(exists("streams/notes.ims"));
     EXPECT_TRUE(exists("project.db"));
 
-    // Removed and registered again before the save: the file kept anew stays.
+    // Removed and registered again before the save: kept anew under a name
+    // no file had, the earlier file goes.
     ASSERT_TRUE(p.RemoveLogFile("/logs/b.log"));
     CProjectLogfile b;
     b.SetLogFilePath("/logs/b.log");
     b.SetLogFileName("b.log");
     p.AddProjectLogFile(b);
     ASSERT_TRUE(p.Save(&error)) << error.GetString();
-    EXPECT_TRUE(exists("streams/b.ims"));
+    EXPECT_FALSE(exists("streams/b.ims"));
+    EXPECT_TRUE(exists("streams/2/b.ims"));
     EXPECT_EQ(p.GetNTLog().GetProjectLogFileByPath("/logs/b.log")->GetStreamFile(),
-              "streams/b.ims");
+              "streams/2/b.ims");
 
     // Records that name files the project did not write (a damaged or edited
     // database, a record never saved): their files stay.
@@ -215,8 +217,91 @@ TEST(ProjectTest, ARemovedLogTakesItsKeptFileAlongAtTheNextSave) {
     ASSERT_TRUE(p.Save(&error)) << error.GetString();
     EXPECT_TRUE(exists("streams/notes.ims"));
     EXPECT_TRUE(exists("streams/link.ims"));
-    EXPECT_TRUE(exists("streams/b.ims"));
+    EXPECT_TRUE(exists("streams/2/b.ims"));
     p.Close();
+    manager->Clear();
+}
+
+// One writer at a time; a reader keeps the kept files of what it read while a
+// writer replaces them; what a writer leaves half done goes with the next.
+TEST(ProjectTest, WritersTakeTurnsAndReadersKeepTheirFiles) {
+    TempDir dir{"project-lock"};
+    const CString proj = dir.Path("proj").c_str();
+    IStreamManager* manager = CStreamManagerCreator::CreateStreamManager();
+    manager->Clear();
+    auto exists = [&](const char* relative) {
+        return testsupport::FileExists(dir.Path("proj/") + relative);
+    };
+    // The log /logs/a.log loaded with one stream of rows rows, and its record.
+    auto load = [&](int rows) {
+        manager->RemoveLogfile("/logs/a.log");
+        ILogfile* log = manager->CreateLogfile("/logs/a.log");
+        IDataStream* s = manager->CreateStream("a_UE(1)", 1);
+        for (int i = 1; i <= rows; ++i) {
+            auto* row = new CMemDataRow();
+            row->SetSynFieldValue(i);
+            row->SetRecordTime(1000.0 + i);
+            row->QuickAddIE(kIERecordID, IntFieldValue(i));
+            s->GetRows()[i] = row;
+        }
+        s->CompleteRows();
+        log->AddStream(s);
+        CProjectLogfile record;
+        record.SetLogFilePath("/logs/a.log");
+        record.SetLogFileName("a.log");
+        return record;
+    };
+    CString error;
+    {
+        CProject first;
+        ASSERT_TRUE(first.Create(proj, &error)) << error.GetString();
+        first.AddProjectLogFile(load(3));
+        ASSERT_TRUE(first.Save(&error)) << error.GetString();
+    }
+    CProject reader, writer, second;
+    ASSERT_TRUE(reader.Open(proj, &error)) << error.GetString();
+    ASSERT_TRUE(writer.OpenWriter(proj, 0, &error)) << error.GetString();
+
+    // A second writer is refused at once, told who holds the project; with a
+    // wait it gives up when the time is over.
+    EXPECT_FALSE(second.OpenWriter(proj, 0, &error));
+    EXPECT_NE(error.Find(CString::Formatted("process %d ", static_cast<int>(::getpid()))), -1)
+        << error.GetString();
+    EXPECT_FALSE(second.OpenWriter(proj, 0.2, &error));
+    EXPECT_FALSE(second.IsOpen());
+
+    // The writer keeps the log anew: a new file, the reader's stays on disk.
+    writer.AddProjectLogFile(load(5));
+    ASSERT_TRUE(writer.Save(&error)) << error.GetString();
+    EXPECT_EQ(writer.GetNTLog().GetProjectLogFileByPath("/logs/a.log")->GetStreamFile(),
+              "streams/2/a.ims");
+    EXPECT_EQ(reader.GetNTLog().GetProjectLogFileByPath("/logs/a.log")->GetStreamFile(),
+              "streams/a.ims");
+    EXPECT_TRUE(exists("streams/a.ims"));
+    const CKeptRecord* kept = writer.GetKeptRecord(0, "/logs/a.log");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->streams.size(), 1u);
+    EXPECT_EQ(kept->streams[0].name, "a_UE(1)");
+    EXPECT_EQ(kept->streams[0].rows, 5);
+    EXPECT_EQ(kept->streams[0].start, 1001.0);
+    EXPECT_EQ(reader.GetKeptRecord(0, "/logs/a.log")->streams[0].rows, 3);
+    const std::vector<CKeptStreamSummary> keptStreams = kept->streams;
+    writer.Close();
+
+    // A half-written file and the file nobody reads any more go with the
+    // next writer; a file of the user's stays.
+    reader.Close();
+    ASSERT_TRUE(testsupport::WriteFile(dir.Path("proj/streams/b.ims.part"), "half"));
+    ASSERT_TRUE(testsupport::WriteFile(dir.Path("proj/streams/notes.ims"), "the user's"));
+    ASSERT_TRUE(second.OpenWriter(proj, 0, &error)) << error.GetString();
+    EXPECT_FALSE(exists("streams/a.ims"));
+    EXPECT_FALSE(exists("streams/b.ims.part"));
+    EXPECT_TRUE(exists("streams/2/a.ims"));
+    EXPECT_TRUE(exists("streams/notes.ims"));
+    const CKeptRecord* reopened = second.GetKeptRecord(0, "/logs/a.log");
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->streams, keptStreams);
+    second.Close();
     manager->Clear();
 }
 

@@ -63,6 +63,9 @@ public:
     // file the project lists (1 imported, 0 failed, -1 cancelled, -2 loaded).
     int ImportTxt();
     int OpenTxt(const CString& name);
+    // 1 when a text file the project lists still fits the record the project
+    // keeps of it (the test OpenTxt makes before re-importing), else 0.
+    int CheckTxtFile(const CString& name);
     // The text export wizard and the export of the chosen stream: 1 written,
     // 0 cancelled or failed.
     int ExportTxt();

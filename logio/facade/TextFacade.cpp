@@ -131,6 +131,13 @@ int CIOManager::MatchTextFiles(std::map<int, CString>& columns, CProjectTxtFile*
     return count > highest && record->GetStreamType() != kNoValue ? 1 : 0;
 }
 
+int CIOManager::CheckTxtFile(const CString& name) {
+    CProjectTxtFile* record = g_project.GetProjectTxtFileByName(name);
+    if (!record) return 0;
+    std::map<int, CString> columns = record->GetColumnMapIE();
+    return MatchTextFiles(columns, record, name);
+}
+
 int CIOManager::OpenTxt(const CString& name) {
     CLogioResourceGuard resources;
     if (!platform::PathExists(name)) {

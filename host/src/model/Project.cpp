@@ -7,6 +7,9 @@
 #include <functional>
 #include <system_error>
 
+#include <sys/stat.h>
+
+#include "host/model/ProjectLock.h"
 #include "host/streamfile/StreamFileWriter.h"
 #include "logio/host/StreamManager.h"
 #include "platform/Path.h"
@@ -33,12 +36,26 @@ CREATE TABLE IF NOT EXISTS ImportSettingLog(setting INTEGER, seq INTEGER, path T
 CREATE TABLE IF NOT EXISTS ImportSettingIE(setting INTEGER, key TEXT, name TEXT, min REAL, max REAL);
 CREATE TABLE IF NOT EXISTS StreamFile(owner_kind INTEGER, owner TEXT, file TEXT);
 CREATE TABLE IF NOT EXISTS CellSite(cell_key INTEGER PRIMARY KEY, longitude REAL, latitude REAL);
+CREATE TABLE IF NOT EXISTS KeptSource(owner_kind INTEGER, owner TEXT, size INTEGER, modified INTEGER,
+                                      PRIMARY KEY(owner_kind, owner));
+CREATE TABLE IF NOT EXISTS KeptStream(owner_kind INTEGER, owner TEXT, name TEXT, protocol TEXT,
+                                      type INTEGER, rows INTEGER, start_time REAL, end_time REAL,
+                                      min_lon REAL, max_lon REAL, min_lat REAL, max_lat REAL,
+                                      ies TEXT);
+CREATE TABLE IF NOT EXISTS KeptGarbage(file TEXT PRIMARY KEY);
 )sql";
+
+// Tables every project of this format has; older databases lack the later ones.
+constexpr const char* kTables[] = {"ProjectInfo", "LogFile", "TxtFile", "TxtFileSetting",
+                                   "TxtColumn", "ProjectStream", "BinningSetting",
+                                   "ImportSettingLog", "ImportSettingIE", "StreamFile",
+                                   "CellSite", "KeptSource", "KeptStream", "KeptGarbage"};
 
 // Record tables a save rewrites; network-element tables are not among them.
 constexpr const char* kRecordTables[] = {"LogFile",        "TxtFile",          "ProjectStream",
                                          "BinningSetting", "ImportSettingLog", "ImportSettingIE",
-                                         "TxtFileSetting", "TxtColumn",      "StreamFile"};
+                                         "TxtFileSetting", "TxtColumn",      "StreamFile",
+                                         "KeptSource",     "KeptStream"};
 
 void SetError(CString* error, const CString& text) {
     if (error) *error = text;
@@ -62,6 +79,10 @@ public:
         sqlite3_bind_int(m_stmt, i, v);
         return *this;
     }
+    Stmt& Bind(int i, long long v) {
+        sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
     Stmt& Bind(int i, double v) {
         sqlite3_bind_double(m_stmt, i, v);
         return *this;
@@ -79,6 +100,7 @@ public:
         return t ? CString(reinterpret_cast<const char*>(t)) : CString();
     }
     int Int(int col) const { return sqlite3_column_int(m_stmt, col); }
+    long long Int64(int col) const { return sqlite3_column_int64(m_stmt, col); }
     double Double(int col) const { return sqlite3_column_double(m_stmt, col); }
 
 private:
@@ -108,6 +130,7 @@ void CProject::ClearRecords() {
     m_newLogs.clear();
     m_newTxtFiles.clear();
     m_droppedStreamFiles.clear();
+    m_keptRecords.clear();
     m_bModified = false;
 }
 
@@ -116,7 +139,10 @@ void CProject::Close() {
     m_db = nullptr;
     m_path.Empty();
     ClearRecords();
+    m_lock.reset();
 }
+
+bool CProject::IsReadOnly() const { return m_db && sqlite3_db_readonly(m_db, "main") == 1; }
 
 bool CProject::Create(const CString& dir, CString* error) {
     Close();
@@ -148,45 +174,93 @@ bool CProject::Create(const CString& dir, CString* error) {
         return false;
     }
     m_path = folder;
+    m_lock = std::make_unique<CProjectLock>();
+    m_lock->AcquireReader(m_path);
+    return true;
+}
+
+bool CProject::OpenDatabase(const CString& folder, CString* error) {
+    const CString dbPath = platform::PathJoin(folder, kDatabaseName);
+    if (!platform::PathExists(dbPath)) {
+        SetError(error, CString::Formatted("不是工程目录: %s", folder));
+        return false;
+    }
+    // Read-write where the file allows it, so that a journal left by a writer
+    // that was killed in its commit is rolled back; read-only otherwise.
+    if (sqlite3_open_v2(dbPath, &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        SetError(error, CString::Formatted("无法打开工程数据库: %s", dbPath));
+        return false;
+    }
+    // A writer's commit holds the database for moments; readers wait for it.
+    sqlite3_busy_timeout(m_db, 10000);
+    {
+        Stmt s(m_db, "SELECT value FROM ProjectInfo WHERE key='format'");
+        if (!s.ok() || !s.Next() || s.Text(0) != kFormatVersion) {
+            SetError(error, CString::Formatted("工程数据库格式不对: %s", dbPath));
+            return false;
+        }
+    }
+    // Older databases get tables added since they were made (where the file
+    // may be written; elsewhere a missing table reads as empty).
+    size_t present = 0;
+    {
+        Stmt s(m_db, "SELECT name FROM sqlite_master WHERE type='table'");
+        std::set<CString> names;
+        while (s.Next()) names.insert(s.Text(0));
+        for (const char* table : kTables) present += names.count(table);
+    }
+    if (present < std::size(kTables) && sqlite3_db_readonly(m_db, "main") != 1 &&
+        !ExecSql(m_db, kSchema, error))
+        return false;
+    m_path = folder;
     return true;
 }
 
 bool CProject::Open(const CString& dir, CString* error) {
     Close();
     const CString folder = platform::PathWithoutTrailingSeparator(dir);
-    const CString dbPath = platform::PathJoin(folder, kDatabaseName);
-    if (!platform::PathExists(dbPath)) {
-        SetError(error, CString::Formatted("不是工程目录: %s", folder));
-        return false;
-    }
-    if (sqlite3_open_v2(dbPath, &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        SetError(error, CString::Formatted("无法打开工程数据库: %s", dbPath));
-        Close();
-        return false;
-    }
-    sqlite3_busy_timeout(m_db, 2000);
-    {
-        Stmt s(m_db, "SELECT value FROM ProjectInfo WHERE key='format'");
-        if (!s.ok() || !s.Next() || s.Text(0) != kFormatVersion) {
-            SetError(error, CString::Formatted("工程数据库格式不对: %s", dbPath));
-            Close();
-            return false;
-        }
-    }
-    // Older databases get tables added since they were made.
-    if (!ExecSql(m_db, kSchema, error)) {
-        Close();
-        return false;
-    }
-    m_path = folder;
-    if (!Load(error)) {
+    // The reader's hold comes before the records are read: the kept files
+    // they name cannot go while it lasts.
+    m_lock = std::make_unique<CProjectLock>();
+    if (platform::PathExists(platform::PathJoin(folder, kDatabaseName)))
+        m_lock->AcquireReader(folder);
+    if (!OpenDatabase(folder, error) || !Load(error)) {
         Close();
         return false;
     }
     return true;
 }
 
+bool CProject::OpenWriter(const CString& dir, double waitSeconds, CString* error) {
+    Close();
+    const CString folder = platform::PathWithoutTrailingSeparator(dir);
+    if (!platform::PathExists(platform::PathJoin(folder, kDatabaseName))) {
+        SetError(error, CString::Formatted("不是工程目录: %s", folder));
+        return false;
+    }
+    m_lock = std::make_unique<CProjectLock>();
+    if (!m_lock->AcquireWriter(folder, waitSeconds, error)) {
+        Close();
+        return false;
+    }
+    m_lock->AcquireReader(folder);
+    if (!OpenDatabase(folder, error) || !Load(error)) {
+        Close();
+        return false;
+    }
+    RemoveLeftovers();
+    return true;
+}
+
 bool CProject::Load(CString* error) {
+    // One read transaction: every record from the same commit.
+    if (!ExecSql(m_db, "BEGIN", error)) return false;
+    const bool ok = LoadRecords(error);
+    ExecSql(m_db, "COMMIT", nullptr);
+    return ok;
+}
+
+bool CProject::LoadRecords(CString* error) {
     ClearRecords();
     std::map<CString, std::map<CString, CProjectStream>> logStreams, txtStreams;
     {
@@ -277,17 +351,61 @@ bool CProject::Load(CString* error) {
             m_impSettings.push_back(setting);
         }
     }
+    {
+        Stmt s(m_db, "SELECT owner_kind, owner, size, modified FROM KeptSource");
+        while (s.Next()) {
+            CKeptRecord& r = m_keptRecords[{s.Int(0), s.Text(1)}];
+            r.summarised = true;
+            r.sourceSize = s.Int64(2);
+            r.sourceModified = s.Int64(3);
+        }
+        Stmt k(m_db,
+               "SELECT owner_kind, owner, name, protocol, type, rows, start_time, end_time, "
+               "min_lon, max_lon, min_lat, max_lat, ies FROM KeptStream ORDER BY rowid");
+        while (k.Next()) {
+            auto it = m_keptRecords.find({k.Int(0), k.Text(1)});
+            if (it == m_keptRecords.end()) continue;
+            CKeptStreamSummary st;
+            st.name = k.Text(2);
+            st.protocol = k.Text(3);
+            st.type = k.Int(4);
+            st.rows = k.Int(5);
+            st.start = k.Double(6);
+            st.end = k.Double(7);
+            st.minLongitude = k.Double(8);
+            st.maxLongitude = k.Double(9);
+            st.minLatitude = k.Double(10);
+            st.maxLatitude = k.Double(11);
+            const std::string ies = k.Text(12).GetString();
+            for (size_t p = 0; p < ies.size();) {
+                size_t q = ies.find('\n', p);
+                if (q == std::string::npos) q = ies.size();
+                if (q > p) st.ies.emplace_back(ies.substr(p, q - p).c_str());
+                p = q + 1;
+            }
+            it->second.streams.push_back(std::move(st));
+        }
+    }
     m_bModified = false;
     return true;
 }
 
+const CKeptRecord* CProject::GetKeptRecord(int kind, const CString& owner) const {
+    auto it = m_keptRecords.find({kind, owner});
+    return it == m_keptRecords.end() ? nullptr : &it->second;
+}
+
 bool CProject::Save(CString* error) {
+    if (error) error->Empty();
     if (!m_db) {
         SetError(error, "没有打开的工程");
         return false;
     }
     if (!KeepStreams(error)) return false;
-    if (!ExecSql(m_db, "BEGIN IMMEDIATE", error)) return false;
+    if (!ExecSql(m_db, "BEGIN IMMEDIATE", error)) {
+        UndoKeep();
+        return false;
+    }
     // The kept files the database lists before this save: the only ones a
     // save may delete.
     std::set<CString> recorded;
@@ -357,17 +475,54 @@ bool CProject::Save(CString* error) {
                            .Bind(5, ie.dMax)
                            .Exec();
     }
+    Stmt source(m_db, "INSERT INTO KeptSource VALUES(?,?,?,?)");
+    Stmt summary(m_db, "INSERT INTO KeptStream VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (const auto& [key, r] : m_keptRecords) {
+        const bool owned = key.kind == 0 ? m_ntLog.GetLogFiles().count(key.owner) > 0
+                                         : m_txtFiles.count(key.owner) > 0;
+        if (!owned || !r.summarised) continue;
+        ok = ok && source.Bind(1, key.kind)
+                       .Bind(2, key.owner)
+                       .Bind(3, r.sourceSize)
+                       .Bind(4, r.sourceModified)
+                       .Exec();
+        for (const CKeptStreamSummary& st : r.streams) {
+            std::string ies;
+            for (const CString& ie : st.ies) ies += std::string(ies.empty() ? "" : "\n") + ie.GetString();
+            ok = ok && summary.Bind(1, key.kind)
+                           .Bind(2, key.owner)
+                           .Bind(3, st.name)
+                           .Bind(4, st.protocol)
+                           .Bind(5, st.type)
+                           .Bind(6, st.rows)
+                           .Bind(7, st.start)
+                           .Bind(8, st.end)
+                           .Bind(9, st.minLongitude)
+                           .Bind(10, st.maxLongitude)
+                           .Bind(11, st.minLatitude)
+                           .Bind(12, st.maxLatitude)
+                           .Bind(13, CString(ies.c_str()))
+                           .Exec();
+        }
+    }
+    // Files dropped by this save go once nobody reads them; files it kept
+    // are the project's now.
+    ok = ok && MarkDroppedStreamFiles(recorded);
     if (!ok) {
         if (error && error->IsEmpty())
             *error = CString::Formatted("保存工程失败: %s", sqlite3_errmsg(m_db));
         ExecSql(m_db, "ROLLBACK", nullptr);
+        UndoKeep();
         return false;
     }
     if (!ExecSql(m_db, "COMMIT", error)) {
         ExecSql(m_db, "ROLLBACK", nullptr);
+        UndoKeep();
         return false;
     }
-    DropStreamFiles(recorded);
+    m_keptThisSave.clear();
+    m_droppedStreamFiles.clear();
+    CollectGarbage();
     m_newLogs.clear();
     m_newTxtFiles.clear();
     m_bModified = false;
@@ -408,9 +563,76 @@ CString KeptTitle(ILogfile& log, const CString& source) {
 
 }  // namespace
 
+namespace {
+
+// What a listing shows of the streams of a loaded log.
+std::vector<CKeptStreamSummary> Summarise(ILogfile& log) {
+    std::vector<CKeptStreamSummary> out;
+    for (const auto& [name, s] : log.GetStreams()) out.push_back(SummariseStream(name, *s));
+    return out;
+}
+
+// The source's size and modification time into record (-1 when it cannot be read).
+void Stamp(const CString& source, CKeptRecord& record) {
+    struct stat st {};
+    if (::stat(source, &st) != 0) {
+        record.sourceSize = record.sourceModified = -1;
+        return;
+    }
+    record.sourceSize = static_cast<long long>(st.st_size);
+    record.sourceModified =
+        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+CKeptStreamSummary SummariseStream(const CString& name, IDataStream& s) {
+    CKeptStreamSummary st;
+    st.name = name;
+    st.protocol = s.GetProtocol();
+    st.type = s.GetType();
+    st.rows = static_cast<int>(s.GetRows().size());
+    st.start = s.GetStartTime();
+    st.end = s.GetEndTime();
+    st.minLongitude = s.GetMinLongitude();
+    st.maxLongitude = s.GetMaxLongitude();
+    st.minLatitude = s.GetMinLatitude();
+    st.maxLatitude = s.GetMaxLatitude();
+    for (const CString& ie : s.GetIENames()) st.ies.push_back(ie);
+    return st;
+}
+
+CString CProject::FreshKeptName(const CString& folder, const CString& title) const {
+    std::set<CString> named;
+    for (const auto& [path, log] : m_ntLog.GetLogFiles()) named.insert(log.GetStreamFile());
+    for (const auto& [name, file] : m_txtFiles) named.insert(file.GetStreamFile());
+    const CString file = title + streamfile::kExtension;
+    for (int n = 1;; ++n) {
+        const CString relative = n == 1 ? platform::PathJoin(folder, file)
+                                        : platform::PathJoin(platform::PathJoin(
+                                              folder, CString::Formatted("%d", n)), file);
+        std::error_code ec;
+        const auto full = std::filesystem::path(m_path.GetString()) / relative.GetString();
+        if (!named.count(relative) && !std::filesystem::exists(std::filesystem::symlink_status(full, ec)))
+            return relative;
+    }
+}
+
 bool CProject::KeepStreams(CString* error) {
     IStreamManager* manager = CStreamManagerCreator::CreateStreamManager();
+    // What this save wrote, taken back when a later file fails.
+    std::vector<CString> written;
+    auto undo = [&] {
+        for (const CString& relative : written) {
+            std::error_code ec;
+            std::filesystem::remove(std::filesystem::path(m_path.GetString()) / relative.GetString(), ec);
+        }
+        return false;
+    };
     // folder: kStreamFolder for logs, kStreamFolder/text for text files.
+    // A kept file is never written over: a reader of the last save, or a
+    // crash before this save commits, still finds the file that save named.
+    CKeptRecord pending;
     auto keep = [&](const CString& source, const CString& folder, CString& kept) {
         ILogfile* log = manager->FindLogfile(source);
         if (!log) return true;  // nothing loaded to keep
@@ -419,36 +641,66 @@ bool CProject::KeepStreams(CString* error) {
             SetError(error, CString::Formatted("无法为 %s 的数据流命名中间文件", source));
             return false;
         }
-        const CString relative = platform::PathJoin(folder, title + streamfile::kExtension);
-        if (!platform::MakeDirectories(platform::PathJoin(m_path, folder))) {
-            SetError(error, CString::Formatted("无法创建目录: %s", platform::PathJoin(m_path, folder)));
+        const CString relative = FreshKeptName(folder, title);
+        const CString dir = platform::PathDirectory(platform::PathJoin(m_path, relative));
+        if (!platform::MakeDirectories(dir)) {
+            SetError(error, CString::Formatted("无法创建目录: %s", dir));
+            return false;
+        }
+        // Named first as garbage: a crash before the save commits leaves it
+        // for the next writer to remove.
+        Stmt mark(m_db, "INSERT OR IGNORE INTO KeptGarbage VALUES(?)");
+        if (!mark.Bind(1, relative).Exec()) {
+            SetError(error, CString::Formatted("保存工程失败: %s", sqlite3_errmsg(m_db)));
             return false;
         }
         if (!streamfile::WriteStreamFile(platform::PathJoin(m_path, relative), *log, error))
             return false;
+        written.push_back(relative);
         kept = relative;
+        pending = CKeptRecord();
+        pending.streams = Summarise(*log);
+        pending.summarised = true;
+        Stamp(source, pending);
         return true;
+    };
+    // Records change only once every file is written.
+    struct Kept {
+        CKeptOwner key;
+        CKeptRecord record;
+        CString relative;
+    };
+    std::vector<Kept> done;
+    auto note = [&](int kind, const CString& owner, const CString& kept) {
+        if (!kept.IsEmpty()) done.push_back({{kind, owner}, pending, kept});
     };
     for (const CString& path : m_newLogs) {
         CProjectLogfile* record = m_ntLog.GetProjectLogFileByPath(path);
         CString kept;
         if (!record) continue;
-        if (!keep(path, kStreamFolder, kept)) return false;
-        if (kept.IsEmpty()) continue;
-        if (!record->GetStreamFile().IsEmpty() && record->GetStreamFile() != kept)
-            m_droppedStreamFiles.insert(record->GetStreamFile());
-        record->SetStreamFile(kept);
+        if (!keep(path, kStreamFolder, kept)) return undo();
+        note(0, path, kept);
     }
     for (const CString& name : m_newTxtFiles) {
         CProjectTxtFile* record = GetProjectTxtFileByName(name);
         CString kept;
         if (!record) continue;
         if (!keep(record->GetTxtPath(), platform::PathJoin(kStreamFolder, "text"), kept))
-            return false;
-        if (kept.IsEmpty()) continue;
-        if (!record->GetStreamFile().IsEmpty() && record->GetStreamFile() != kept)
-            m_droppedStreamFiles.insert(record->GetStreamFile());
-        record->SetStreamFile(kept);
+            return undo();
+        note(1, name, kept);
+    }
+    m_keptThisSave.clear();
+    for (Kept& k : done) {
+        CProjectLogfile* log = k.key.kind == 0 ? m_ntLog.GetProjectLogFileByPath(k.key.owner) : nullptr;
+        CProjectTxtFile* txt = k.key.kind == 1 ? GetProjectTxtFileByName(k.key.owner) : nullptr;
+        const CString before = log ? log->GetStreamFile() : txt->GetStreamFile();
+        m_keptThisSave.push_back({k.key, before, k.relative, GetKeptRecord(k.key.kind, k.key.owner)
+                                                               ? std::optional<CKeptRecord>(m_keptRecords[k.key])
+                                                               : std::nullopt});
+        if (!before.IsEmpty() && before != k.relative) m_droppedStreamFiles.insert(before);
+        if (log) log->SetStreamFile(k.relative);
+        else txt->SetStreamFile(k.relative);
+        m_keptRecords[k.key] = std::move(k.record);
     }
     return true;
 }
@@ -480,17 +732,84 @@ bool IsKeptFile(const CString& project, const CString& relative) {
 
 }  // namespace
 
-void CProject::DropStreamFiles(const std::set<CString>& recorded) {
+void CProject::UndoKeep() {
+    // Newest first, so that a record kept twice gets its first file back.
+    for (auto it = m_keptThisSave.rbegin(); it != m_keptThisSave.rend(); ++it) {
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path(m_path.GetString()) / it->written.GetString(), ec);
+        CProjectLogfile* log =
+            it->key.kind == 0 ? m_ntLog.GetProjectLogFileByPath(it->key.owner) : nullptr;
+        CProjectTxtFile* txt = it->key.kind == 1 ? GetProjectTxtFileByName(it->key.owner) : nullptr;
+        if (log) log->SetStreamFile(it->before);
+        if (txt) txt->SetStreamFile(it->before);
+        if (it->record) m_keptRecords[it->key] = *it->record;
+        else m_keptRecords.erase(it->key);
+    }
+    m_keptThisSave.clear();
+}
+
+std::set<CString> CProject::NamedStreamFiles() const {
     std::set<CString> named;
     for (const auto& [path, log] : m_ntLog.GetLogFiles()) named.insert(log.GetStreamFile());
     for (const auto& [name, file] : m_txtFiles) named.insert(file.GetStreamFile());
-    for (const CString& file : m_droppedStreamFiles) {
-        if (!recorded.count(file) || named.count(file) || !IsKeptFile(m_path, file)) continue;
+    return named;
+}
+
+bool CProject::MarkDroppedStreamFiles(const std::set<CString>& recorded) {
+    const std::set<CString> named = NamedStreamFiles();
+    bool ok = ExecSql(m_db, "DELETE FROM KeptGarbage WHERE file IN (SELECT file FROM StreamFile)",
+                      nullptr);
+    Stmt mark(m_db, "INSERT OR IGNORE INTO KeptGarbage VALUES(?)");
+    for (const CString& file : m_droppedStreamFiles)
+        if (recorded.count(file) && !named.count(file) && IsKeptFile(m_path, file))
+            ok = ok && mark.Bind(1, file).Exec();
+    return ok;
+}
+
+void CProject::CollectGarbage() {
+    // Someone who read an earlier save may still open its files: then they
+    // stay for a later writer.
+    if (!m_db || !m_lock || !m_lock->TryExcludeReaders()) return;
+    const std::set<CString> named = NamedStreamFiles();
+    std::vector<CString> garbage;
+    {
+        Stmt s(m_db, "SELECT file FROM KeptGarbage");
+        while (s.Next()) garbage.push_back(s.Text(0));
+    }
+    namespace fs = std::filesystem;
+    for (const CString& file : garbage) {
         // A file that cannot be deleted stays behind; the project no longer names it.
         std::error_code ec;
-        std::filesystem::remove(std::filesystem::path(m_path.GetString()) / file.GetString(), ec);
+        if (!named.count(file) && IsKeptFile(m_path, file))
+            fs::remove(fs::path(m_path.GetString()) / file.GetString(), ec);
+        // Folders a kept file was put in to keep its name free, once empty.
+        const fs::path folder = (fs::path(m_path.GetString()) / file.GetString()).parent_path();
+        if (folder.filename().string().find_first_not_of("0123456789") == std::string::npos &&
+            fs::is_empty(folder, ec) && !ec)
+            fs::remove(folder, ec);
     }
-    m_droppedStreamFiles.clear();
+    if (!garbage.empty()) ExecSql(m_db, "DELETE FROM KeptGarbage", nullptr);
+    m_lock->ShareReaders();
+}
+
+void CProject::RemoveLeftovers() {
+    namespace fs = std::filesystem;
+    // Kept files half written: only the writer's lock holder writes them.
+    const fs::path streams = fs::path(m_path.GetString()) / kStreamFolder;
+    std::error_code ec;
+    std::vector<fs::path> parts;
+    if (fs::is_directory(fs::symlink_status(streams, ec)))
+        for (fs::recursive_directory_iterator it(streams, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (fs::is_regular_file(it->symlink_status(ec)) &&
+                name.ends_with(std::string(streamfile::kExtension) + ".part"))
+                parts.push_back(it->path());
+        }
+    for (const fs::path& p : parts) fs::remove(p, ec);
+    // Kept files written by a save that did not commit, or dropped by one
+    // that could not delete them then.
+    CollectGarbage();
 }
 
 void CProject::AddProjectLogFile(const CProjectLogfile& log) {

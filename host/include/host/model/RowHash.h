@@ -1,5 +1,6 @@
-// FNV-1a hashes the benchmarks print beside their figures, so that a change
-// made for speed can be shown to keep every row and every byte.
+// FNV-1a hashes of rows: the benchmarks print them beside their figures, so
+// that a change made for speed can be shown to keep every row and every byte,
+// and logio project check --rows prints one per kept stream.
 #pragma once
 
 #include <cstddef>

@@ -169,6 +169,12 @@ void Check(const std::string& dir, bool rows) {
                         fits ? "" : CString::Formatted(" (the project recorded %d)",
                                                        it->second->rows).GetString());
             problems += fits ? 0 : 1;
+            recorded.erase(name);
+        }
+        for (const auto& [name, st] : recorded) {
+            std::printf("stream %s: could not be reloaded (the project recorded %d rows)\n",
+                        name.GetString(), st->rows);
+            ++problems;
         }
         problems += static_cast<int>(project.Missing().size());
     }

@@ -155,6 +155,11 @@ std::string ProjectStreams::Names() const {
 
 IDataStream& ProjectStreams::Require(const std::string& name, const char* what) {
     IDataStream* s = Find(name);
+    CString file, source;
+    if (!s && KeptFileOf(name.c_str(), file, source))
+        Fail(std::string(what) + ": the rows of stream " + name + " could not be reloaded from " +
+             file.GetString() + " (logio project check " + g_project.GetPath().GetString() +
+             " --rows)");
     if (!s)
         Fail(std::string(what) + ": the project keeps no stream " + name + " (it keeps: " +
              Names() + ")");

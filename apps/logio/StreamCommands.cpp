@@ -15,6 +15,8 @@
 #include "logio/host/IENumbers.h"
 #include "logio/host/Project.h"
 #include "logio/host/StreamManager.h"
+#include "platform/FileOpen.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -41,6 +43,14 @@ void ListKeptStreams(const std::string& dir) {
     auto take = [&](int kind, const CString& owner, const std::map<CString, CProjectStream>& names,
                     const CString& kept) {
         if (kept.IsEmpty()) return;
+        // Rows that cannot be reloaded are not listed.
+        const CString path = platform::PathJoin(g_project.GetPath(), kept);
+        CString reason;
+        if (!platform::CanRead(path, &reason)) {
+            std::fprintf(stderr, "logio: the streams of %s are not kept any more (%s: %s)\n",
+                         owner.GetString(), path.GetString(), reason.GetString());
+            return;
+        }
         const CKeptRecord* record = g_project.GetKeptRecord(kind, owner);
         if (record && record->summarised) {
             for (const CKeptStreamSummary& st : record->streams) streams[st.name] = st;

@@ -64,11 +64,16 @@ refuses 'takes a local time' rows "$p" --stream "$s" --to "2021-02-30 10:00"
 refuses 'lies after' rows "$p" --stream "$s" --from "2021-04-06" --to "2021-04-05"
 refuses '不是工程目录' streams "$dir/nowhere"
 
-# A damaged kept file: the warning names the stream, the rest still runs.
+# A damaged kept file: listing needs no rows, reading them is refused with a
+# warning that names the stream, and project check --rows tells.
 cp "$p/streams/text/opencellid_carling.ims" "$dir/kept.ims"
 head -c 2000 "$dir/kept.ims" >"$p/streams/text/opencellid_carling.ims"
-check "a damaged kept file is refused with a warning" '^0 stream' "$logio" streams "$p"
+check "a damaged kept file still lists" "^$s\$" "$logio" streams "$p"
+refuses 'could not be reloaded' rows "$p" --stream "$s"
 grep -q '数据流 opencellid_carling_UnknownDevice 未导入' "$dir/stderr" || { echo "FAIL: warning"; failed=1; }
+refuses 'missing or changed' project check "$p" --rows
+grep -q "stream $s: could not be reloaded (the project recorded 30 rows)" "$dir/stdout" ||
+    { echo "FAIL: project check --rows"; failed=1; }
 rm "$p/streams/text/opencellid_carling.ims"
 check "a missing kept file is reported" '^0 stream' "$logio" streams "$p"
 grep -q 'not kept any more' "$dir/stderr" || { echo "FAIL: missing file reported"; failed=1; }

@@ -161,7 +161,9 @@ kills)
     [ "$before" != "$after" ] || fail "the import changes nothing"
     kills=0
     i=1
-    while [ $i -le 32 ]; do
+    # Until 30 imports were killed before their end (one that ended first
+    # counts as a run to the after state).
+    while [ $kills -lt 30 ] && [ $i -le 60 ]; do
         rm -rf "$p"
         cp -a "$base" "$p"
         "$logio" import "$p" "$dir/b.log" >/dev/null 2>&1 &

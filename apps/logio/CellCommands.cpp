@@ -186,7 +186,7 @@ void ImportCells(const CellArgs& a) {
         if (t.type == result)
             std::printf("imported:   %lld %s %s into %s\n", t.rows, ProtocolText(imported),
                         KindText(t.type), t.name.GetString());
-    if (!g_project.Save(&error)) Fail(error.GetString());
+    if (!g_project.Save(&error)) FailProject(g_project.GetPath().GetString(), error);
     g_project.Close();
 }
 
@@ -204,7 +204,7 @@ void ListCells(const ListArgs& a) {
         protocol = p->code;
     }
     CString error;
-    if (!g_project.Open(a.project.c_str(), &error)) Fail(error.GetString());
+    if (!g_project.Open(a.project.c_str(), &error)) FailProject(a.project, error);
     const auto tables = netinfo::ListNetInfoTables(protocol);
     if (tables.empty()) std::printf("no network elements%s\n", protocol ? " of this protocol" : "");
     for (const auto& t : tables) {

@@ -115,12 +115,18 @@ struct ImportSettingsArgs {
     std::string binning;           // time=N, distance=N or grid=WxH
     std::string ue, scanner;       // what the merge-averaging follows
 };
+// Ends the command when the options are not ones the sheet takes: names
+// missing from the selection tree, a binning without what it follows.
+// Runs before anything is opened.
+void CheckImportSettings(const ImportSettingsArgs& args);
 // Presets the sheet (and the template file dialog, once per log file dialog)
 // when any option asks for it.
 void PresetImportSettings(const ImportSettingsArgs& args, size_t dialogs);
 // The log file dialog's clicks: the settings button, then a check that the
 // sheet was accepted (else the file dialog is cancelled).
 platform::ui::DialogScript ImportSettingsClicks();
+// Ends the command, naming them, when items of the IE selection tree are not there.
+void CheckSelectionNames(const std::vector<std::string>& ies);
 // Checks exactly the named items of the IE selection page.
 void AnswerIESelection(platform::ui::DialogScript& sheet, const std::vector<std::string>& ies);
 // logio template save / show: IE selection templates.

@@ -70,7 +70,39 @@ void PrintStreams(const CString& path) {
 
 void SaveProject() {
     CString error;
-    if (!g_project.Save(&error)) Fail(error.GetString());
+    if (!g_project.Save(&error)) FailProject(g_project.GetPath().GetString(), error);
+}
+
+// Why the import flow refused a log, in English with what to change, from
+// the first of its messages that tells; "" when none does.
+std::string RefusalReason(const std::vector<CString>& messages) {
+    static const std::pair<const char*, const char*> kReasons[] = {
+        {"室外日志节点下不能导入室内日志",
+         "an indoor log does not go under the outdoor node (give --node indoor)"},
+        {"室内日志节点下不能导入室外日志",
+         "an outdoor log does not go under the indoor node (give --node outdoor)"},
+        {"中国移动日志节点下不能导入非中国移动日志",
+         "only China Mobile logs go under the cmcc node (give --node outdoor or --node indoor)"},
+        {"该节点下不能导入中国移动日志",
+         "a China Mobile log goes under the cmcc node only (give --node cmcc)"},
+        {"已导入同名日志文件",
+         "the project already has a log of that name (logio project show; take it out with "
+         "logio project remove-log, or rename the file)"},
+        {"已有同名日志文件",
+         "the project already has a log of that name (logio project show; take it out with "
+         "logio project remove-log, or rename the file)"},
+        {"无法获取日志文件",
+         "the file is not a stored drive-test log (logio log info FILE tells what it holds)"},
+        {"测试类型不正确", "the log's test type is not one logio imports (logio log info FILE)"},
+        {"版本不正确", "the log's version is not one logio imports (logio log info FILE)"},
+        {"找不到日志文件", "the log file is not there (check the path)"},
+        {"选择文件个数过多", "too many logs at once (import them in smaller groups)"},
+        {"导入日志文件", "the log could not be read (logio log info FILE tells what it holds)"},
+    };
+    for (const CString& message : messages)
+        for (const auto& [text, reason] : kReasons)
+            if (message.Find(text) >= 0) return reason;
+    return "";
 }
 
 void ImportLogs(const ImportArgs& a) {
@@ -85,6 +117,7 @@ void ImportLogs(const ImportArgs& a) {
         logs.push_back(Absolute(log));
         RequireReadable(logs.back());
     }
+    CheckImportSettings(a.settings);
     OpenProjectForWriting(a.project, a.wait);
     struct Closer {
         ~Closer() { g_project.Close(); }
@@ -117,11 +150,12 @@ void ImportLogs(const ImportArgs& a) {
         imported = imported || result != 0;
         incomplete = incomplete || result != 1;
     }
-    if (!imported) Fail("nothing imported");
+    const std::string why = RefusalReason(ConsoleUi().Messages());
+    if (!imported) Fail(why.empty() ? "nothing imported" : "nothing imported: " + why);
     // What was imported is told once it is saved.
     SaveProject();
     for (const CString& log : logs) PrintStreams(log);
-    if (incomplete) Fail("not every log was imported");
+    if (incomplete) Fail(why.empty() ? "not every log was imported" : "not every log was imported: " + why);
 }
 
 void OpenProjectLog(const std::string& project, const std::string& logArg, double wait) {

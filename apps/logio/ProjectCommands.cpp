@@ -18,49 +18,49 @@ namespace {
 
 void Init(const std::string& dir) {
     CString error;
-    if (!g_project.Create(dir.c_str(), &error)) Fail(error.GetString());
-    std::printf("新工程: %s\n", g_project.GetPath().GetString());
+    if (!g_project.Create(dir.c_str(), &error)) FailProject(dir, error);
+    std::printf("new project: %s\n", g_project.GetPath().GetString());
     g_project.Close();
 }
 
 void Show(const std::string& dir, bool withStreams) {
     CString error;
-    if (!g_project.Open(dir.c_str(), &error)) Fail(error.GetString());
-    std::printf("工程: %s\n", g_project.GetPath().GetString());
+    if (!g_project.Open(dir.c_str(), &error)) FailProject(dir, error);
+    std::printf("project: %s\n", g_project.GetPath().GetString());
     const auto& logs = g_project.GetNTLog().GetLogFiles();
-    std::printf("日志文件 (%zu)\n", logs.size());
+    std::printf("logs (%zu)\n", logs.size());
     for (const auto& [path, log] : logs) {
-        std::printf("  %s  [%s] 手机类型 %d\n", log.GetLogFileName().GetString(), path.GetString(),
+        std::printf("  %s  [%s] handset type %d\n", log.GetLogFileName().GetString(), path.GetString(),
                     log.GetFacType());
         if (!log.GetStreamFile().IsEmpty())
-            std::printf("    中间文件 %s\n", log.GetStreamFile().GetString());
+            std::printf("    kept streams %s\n", log.GetStreamFile().GetString());
         for (const auto& [name, s] : log.GetStreams())
-            std::printf("    数据流 %s  类型 %s  协议 %s  过滤 %s\n", name.GetString(),
+            std::printf("    stream %s  type %s  protocol %s  filter %s\n", name.GetString(),
                         s.GetStreamType().GetString(), s.GetProtocol().GetString(),
                         s.GetFilterOperator().GetString());
         struct_BinningSetting b;
         if (g_project.GetBinningSetting(path, b)) {
-            std::printf("    合并平均:");
+            std::printf("    binning:");
             for (const auto& [key, value] : b.describe.ToTexts())
                 std::printf(" %s=%s", key.GetString(), value.GetString());
             std::printf("\n");
         }
         const ImpIESettingMap ies = g_project.GetImpSettingByLogFile(path);
         if (!ies.empty()) {
-            std::printf("    导入参数 (%zu):", ies.size());
+            std::printf("    imported IEs (%zu):", ies.size());
             for (const auto& [key, ie] : ies)
                 std::printf(" %s[%g,%g]", key.GetString(), ie.dMin, ie.dMax);
             std::printf("\n");
         }
     }
     const auto& txts = g_project.GetTxtFiles();
-    std::printf("文本文件 (%zu)\n", txts.size());
+    std::printf("text files (%zu)\n", txts.size());
     for (const auto& [name, f] : txts) {
         std::printf("  %s  [%s]\n", name.GetString(), f.GetTxtPath().GetString());
         if (!f.GetStreamFile().IsEmpty())
-            std::printf("    中间文件 %s\n", f.GetStreamFile().GetString());
+            std::printf("    kept streams %s\n", f.GetStreamFile().GetString());
         for (const auto& [sname, s] : f.GetStreams())
-            std::printf("    数据流 %s  类型 %s  协议 %s\n", sname.GetString(),
+            std::printf("    stream %s  type %s  protocol %s\n", sname.GetString(),
                         s.GetStreamType().GetString(), s.GetProtocol().GetString());
     }
     g_project.Close();
@@ -85,14 +85,14 @@ void RemoveLog(const std::string& dir, const std::string& logArg, double wait) {
     const CString kept = record->GetStreamFile();
     g_project.RemoveLogFile(log);
     g_project.m_bModified = true;
-    if (!g_project.Save(&error)) Fail(error.GetString());
+    if (!g_project.Save(&error)) FailProject(g_project.GetPath().GetString(), error);
     g_project.Close();
-    std::printf("已移除日志文件: %s\n", log.GetString());
+    std::printf("removed log: %s\n", log.GetString());
     if (kept.IsEmpty()) return;
     if (platform::PathExists(platform::PathJoin(Absolute(dir), kept)))
-        std::printf("中间文件未能删除: %s\n", kept.GetString());
+        std::printf("kept streams not deleted: %s\n", kept.GetString());
     else
-        std::printf("已删除中间文件: %s\n", kept.GetString());
+        std::printf("kept streams deleted: %s\n", kept.GetString());
 }
 
 // How a log or text file stands against what the project recorded when it

@@ -22,17 +22,46 @@ std::set<CString> RegisterProjectFiles() {
     return registered;
 }
 
+void FailProject(const std::string& dir, const CString& error) {
+    const std::string text = error.GetString();
+    auto starts = [&](const char* prefix) { return text.rfind(prefix, 0) == 0; };
+    std::string english;
+    if (starts("不是工程目录"))
+        english = "not a project folder: " + dir + " (create one with: logio project init " + dir + ")";
+    else if (starts("工程已存在"))
+        english = "a project already exists in " + dir + " (see it with: logio project show " + dir +
+                  ", or choose another folder)";
+    else if (starts("无法创建工程目录"))
+        english = "cannot create the project folder " + dir +
+                  " (check that its parent exists and is writable)";
+    else if (starts("无法创建工程数据库"))
+        english = "cannot create the project database in " + dir + " (check that the folder is writable)";
+    else if (starts("无法打开工程数据库"))
+        english = "cannot open the project database in " + dir + " (check its permissions)";
+    else if (starts("工程数据库格式不对"))
+        english = "the project database in " + dir +
+                  " is not one this logio reads (make a new project with: logio project init)";
+    else if (starts("保存工程失败") || starts("无法创建目录") || starts("无法为"))
+        english = "the project in " + dir +
+                  " was not saved (check free space and that the folder is writable)";
+    else if (starts("数据库错误") || starts("合并平均设置已损坏"))
+        english = "the project database in " + dir + " is damaged (logio project check " + dir + ")";
+    if (english.empty()) Fail(text);
+    std::fprintf(stderr, "logio: %s\n", text.c_str());
+    Fail(english);
+}
+
 void OpenProjectForWriting(const std::string& dir, double waitSeconds) {
     CStreamManagerCreator::CreateStreamManager()->Clear();
     CString error;
-    if (!g_project.OpenWriter(dir.c_str(), waitSeconds, &error)) Fail(error.GetString());
+    if (!g_project.OpenWriter(dir.c_str(), waitSeconds, &error)) FailProject(dir, error);
     RegisterProjectFiles();
 }
 
 ProjectStreams::ProjectStreams(const std::string& dir) {
     CStreamManagerCreator::CreateStreamManager()->Clear();
     CString error;
-    if (!g_project.Open(dir.c_str(), &error)) Fail(error.GetString());
+    if (!g_project.Open(dir.c_str(), &error)) FailProject(dir, error);
     RegisterProjectFiles();
 }
 

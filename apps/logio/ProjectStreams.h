@@ -20,6 +20,11 @@ class ILogfile;
 // as they are. The paths registered this way are returned.
 std::set<CString> RegisterProjectFiles();
 
+// Ends the command with a project's own message (error, from opening,
+// creating or saving the project in dir) followed by an English line that
+// says what failed and what to do next.
+[[noreturn]] void FailProject(const std::string& dir, const CString& error);
+
 // Opens the project in dir for a command that changes it: the project's
 // writer lock (waiting up to waitSeconds for another writer), its logs and
 // text files registered as loaded. Ends the command (Fail) when it does not open.

@@ -3,10 +3,12 @@
 // merge-averaging options, and logio template save / show, which write and
 // read selection templates through the page's own template code.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
+#include "logio/convert/ImportBinningSetting.h"
 #include "logio/exchange/SelImportDialog.h"
 #include "logio/facade/ImportFileDialog.h"
 #include "logio/facade/ImportWiz.h"
@@ -76,12 +78,69 @@ void AnswerIESelection(DialogScript& sheet, const std::vector<std::string>& ies)
     for (const char* question : kClosingQuestions) ConsoleUi().PresetAnswer(question, IDYES);
 }
 
-void PresetImportSettings(const ImportSettingsArgs& a, size_t dialogs) {
-    const bool selection = !a.ies.empty() || !a.ieTemplate.empty();
+void CheckSelectionNames(const std::vector<std::string>& ies) {
+    if (ies.empty()) return;
+    // The selection page is opened unseen to look the names up in its tree,
+    // then its answers are put back as they were.
+    CLogioResourceGuard guard;
+    CSelImportDialog page;
+    CImportWiz sheet;
+    sheet.AddPage(&page);
+    sheet.SetSelectionPage(&page);
+    platform::ui::ConsoleDriver& ui = ConsoleUi();
+    DialogScript& script = ui.PresetSheet(CImportWiz::kCaption);
+    const DialogScript kept = script;
+    std::vector<std::string> unknown;
+    bool looked = false;
+    script = DialogScript()
+                 .Require("look up the IEs",
+                          [&](CWnd& w) -> CString {
+                              auto* selection = dynamic_cast<CSelImportDialog*>(&w);
+                              if (!selection) return "the IE selection page is not shown";
+                              looked = true;
+                              for (const std::string& ie : ies)
+                                  if (!selection->Tree().FindPath(CString(ie.c_str())))
+                                      unknown.push_back(ie);
+                              return CString();
+                          })
+                 .Cancel();
+    sheet.DoModal();
+    script = kept;
+    if (!looked) Fail("the IE selection tree could not be read; nothing done");
+    if (unknown.empty()) return;
+    std::string names;
+    for (const std::string& n : unknown) names += (names.empty() ? "" : ", ") + n;
+    Fail("--ies: no IE named " + names +
+         " in the selection tree (logio ie list shows the IEs; groups such as \"All L3\" are "
+         "items too)");
+}
+
+void CheckImportSettings(const ImportSettingsArgs& a) {
     const bool binning = !a.binning.empty();
     if (!a.ieTemplate.empty()) RequireReadable(Absolute(a.ieTemplate));
     if (!binning && (!a.ue.empty() || !a.scanner.empty()))
         Fail("--ue and --scanner choose what --binning merges: give --binning too");
+    if (binning) {
+        for (const auto& [edit, text] : ParseBinning(a.binning).lengths) {
+            const long long n = std::atoll(text.c_str());
+            bool digits = !text.empty() && text.size() <= 9;
+            for (char c : text) digits = digits && c >= '0' && c <= '9';
+            if (!digits || n < CImportBinningSetting::kMinLength ||
+                n > CImportBinningSetting::kMaxLength)
+                Fail("--binning: the length must be a whole number from " +
+                     std::to_string(CImportBinningSetting::kMinLength) + " to " +
+                     std::to_string(CImportBinningSetting::kMaxLength) + ", not \"" + text + "\"");
+        }
+        if (a.ue.empty() && a.scanner.empty())
+            Fail("--binning needs what the merge follows: give --ue PBCH_RSRP|PBCH_RSRQ, "
+                 "--scanner Cell_BCH_RP_N|Cell_BCH_RQ_N (N 1..32), or both");
+    }
+    CheckSelectionNames(a.ies);
+}
+
+void PresetImportSettings(const ImportSettingsArgs& a, size_t dialogs) {
+    const bool selection = !a.ies.empty() || !a.ieTemplate.empty();
+    const bool binning = !a.binning.empty();
     if (!selection && !binning) return;
     DialogScript& sheet = ConsoleUi().PresetSheet(CImportWiz::kCaption);
     if (!a.ieTemplate.empty()) {
@@ -130,6 +189,7 @@ void PrintTemplate(const CString& path) {
 void SaveTemplate(const std::string& file, const std::vector<std::string>& ies) {
     const CString path = Absolute(file);
     if (platform::PathIsDirectory(path)) Fail(file + ": a directory, not a file");
+    CheckSelectionNames(ies);
     CLogioResourceGuard guard;
     CSelImportDialog page;
     CImportWiz sheet;

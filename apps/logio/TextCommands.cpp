@@ -283,7 +283,7 @@ void ImportText(const TextArgs& a) {
     if (!refusal.empty()) Fail(refusal);
     if (result == -1) Fail("cancelled; nothing imported");
     if (result != 1) Fail("nothing imported");
-    if (!g_project.Save(&error)) Fail(error.GetString());
+    if (!g_project.Save(&error)) FailProject(g_project.GetPath().GetString(), error);
     PrintImported(file);
 }
 

@@ -176,7 +176,7 @@ void ExportText(const ExportTxtArgs& a) {
     } else {
         CString error;
         CStreamManagerCreator::CreateStreamManager()->Clear();
-        if (!g_project.Open(a.project.c_str(), &error)) Fail(error.GetString());
+        if (!g_project.Open(a.project.c_str(), &error)) FailProject(a.project, error);
         closer.active = true;
         stream = LoadStream(a);
     }

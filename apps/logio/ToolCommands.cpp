@@ -183,7 +183,19 @@ void Cut(const CutArgs& a) {
             Steps(w, DialogScript().Cancel(), ignored);
         }
     });
-    if (dialog.DoModal() != IDOK) Fail(refusal.empty() ? "nothing cut" : refusal);
+    if (dialog.DoModal() != IDOK) {
+        // The dialog's own message is shown; say in English what to change.
+        for (const CString& message : ui.Messages()) {
+            if (message.Find("超过源文件的起止时间") >= 0)
+                Fail("nothing cut: the range is not inside the log, which runs from " +
+                     std::string(dialog.GetSourceStart().Format().GetString()) + " to " +
+                     dialog.GetSourceEnd().Format().GetString() +
+                     " (give --from and --to within it)");
+            if (message.Find("结束时间必须大于起始时间") >= 0)
+                Fail("nothing cut: --to must be later than --from");
+        }
+        Fail(refusal.empty() ? "nothing cut" : refusal);
+    }
     PrintLogSummary(dialog.GetTargetPath(), false);
 }
 

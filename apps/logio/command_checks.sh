@@ -192,7 +192,9 @@ tools)
     refuses "--from must be a time" cut "$dir/a.log" --from "2024-03-05" --to "2024-03-05 08:00:05" --out "$out"
     refuses "--to must be a time" cut "$dir/a.log" --from "2024-03-05 08:00:00" --to "2024-02-30 08:00:05" --out "$out"
     refuses "超过源文件的起止时间" cut "$dir/a.log" --from "2024-03-05 07:59:59" --to "2024-03-05 08:00:05" --out "$out"
+    saw "nothing cut: the range is not inside the log, which runs from 2024-03-05 08:00:00 to 2024-03-05 [0-9:]+ \(give --from and --to within it\)"
     refuses "结束时间必须大于起始时间" cut "$dir/a.log" --from "2024-03-05 08:00:05" --to "2024-03-05 08:00:05" --out "$out"
+    saw "nothing cut: --to must be later than --from"
     refuses "text.log is no log to cut" \
         cut "$dir/text.log" --from "2024-03-05 08:00:00" --to "2024-03-05 08:00:05" --out "$out"
     saw "warning: 源文件已损坏或格式无法识别！请选择有效的日志。"
@@ -220,14 +222,15 @@ import)
     grep -q "drive.log" "$dir/stdout" || { echo "FAIL: the project lacks drive.log"; failed=1; }
     accepts log open "$proj" "$dir/drive.log"
     refuses "室外日志节点下不能导入室内日志:walk.log" import "$proj" "$dir/walk.log"
-    saw "nothing imported"
+    saw "nothing imported: an indoor log does not go under the outdoor node \(give --node indoor\)"
     accepts import "$proj" "$dir/walk.log" --node indoor
     refuses "$dir/missing.log: no such file" import "$proj" "$dir/missing.log"
     refuses "--node must be outdoor, indoor or cmcc" import "$proj" "$dir/drive.log" --node sideways
     refuses "$dir: .*(directory|folder)" import "$proj" "$dir"
     refuses "版本及类型信息" import "$proj" "$0"
+    saw "nothing imported: the file is not a stored drive-test log"
     refuses "the project has no such log" log open "$proj" "$dir/none.log"
-    refuses "project" import "$dir/no-project" "$dir/drive.log"
+    refuses "not a project folder: $dir/no-project \(create one with: logio project init" import "$dir/no-project" "$dir/drive.log"
     ;;
 *)
     echo "unknown group $group"

@@ -44,6 +44,30 @@ refuses() {
 }
 refuses 'no such log' "$p" "$dir/a.log"
 refuses 'no such log' "$p" "$dir/missing.log"
-refuses '不是工程目录' "$dir/nowhere" "$dir/b.log"
+refuses 'not a project folder' "$dir/nowhere" "$dir/b.log"
 [ -f "$p/streams/b.ims" ] || { echo "FAIL: a refusal deleted b.ims"; failed=1; }
+
+# A project that does not open or cannot be made: the project's own text,
+# then one English line, the last, that says what failed and what to do.
+says() { # PATTERN ARGS...
+    pattern=$1
+    shift
+    refused 20 "$pattern" "$logio" "$@" || return
+    if tail -n 1 "$dir/stderr" | grep -Eq -- "$pattern"; then
+        echo "ok: says $*"
+    else
+        echo "FAIL (not the last line): $*"
+        failed=1
+    fi
+}
+mkdir -p "$dir/oldformat"
+echo "no database" >"$dir/oldformat/project.db"
+says "not a project folder: $dir/nowhere \(create one with: logio project init $dir/nowhere\)" \
+    project show "$dir/nowhere"
+says "not a project folder: $dir/nowhere \(create one" streams "$dir/nowhere"
+says "not a project folder: $dir/nowhere \(create one" import "$dir/nowhere" "$dir/b.log"
+says "a project already exists in $p \(see it with: logio project show $p" project init "$p"
+says "cannot create the project folder $dir/b.log/sub \(check" project init "$dir/b.log/sub"
+says "the project database in $dir/oldformat is not one this logio reads" project show "$dir/oldformat"
+grep -q '工程数据库格式不对' "$dir/stderr" || { echo "FAIL: the project's own text"; failed=1; }
 exit $failed

@@ -32,7 +32,7 @@ grep -q '(5 IEs)' "$dir/show" && grep -Eq '^  MidambleShift +MidambleShift_0$' "
     { echo "FAIL: import --ie-template"; cat "$dir/stderr"; exit 1; }
 grep -q 'PCCPCH_RSCP' "$dir/import" && { echo "FAIL: an IE outside the template"; failed=1; }
 "$logio" project show "$p" >"$dir/show" || exit 1
-grep -q '导入参数 (8): DPCH_SIR' "$dir/show" || { echo "FAIL: kept selection"; cat "$dir/show"; failed=1; }
+grep -q 'imported IEs (8): DPCH_SIR' "$dir/show" || { echo "FAIL: kept selection"; cat "$dir/show"; failed=1; }
 
 # Named IEs with merge-averaging by distance; the closing question is
 # answered and shown.
@@ -41,7 +41,7 @@ grep -q '导入参数 (8): DPCH_SIR' "$dir/show" || { echo "FAIL: kept selection
 grep -q '没有选择导入TD-SCDMA的IE.*-> Yes' "$dir/stderr" || { echo "FAIL: question"; failed=1; }
 "$logio" project show "$p" >"$dir/show" || exit 1
 grep -q 'BiningType=1 BinningDistance=50 .*UEParam=PBCH_RSRP' "$dir/show" &&
-    grep -q '导入参数 (5): Latitude.* RxLev.* RxQual' "$dir/show" ||
+    grep -q 'imported IEs (5): Latitude.* RxLev.* RxQual' "$dir/show" ||
     { echo "FAIL: kept binning"; cat "$dir/show"; failed=1; }
 [ "$failed" -eq 0 ] && echo "ok: imports with a template and with named IEs"
 
@@ -60,10 +60,10 @@ refuses() {
     fi
 }
 c="$dir/c.log"
-refuses 'no item "NoSuchIE"' import "$p" "$c" --ies NoSuchIE
-refuses '请输入一个在1 和100000 之间的整数' import "$p" "$c" --binning time=0 --ue PBCH_RSRP
-refuses '请输入一个整数' import "$p" "$c" --binning grid=10x --scanner Cell_BCH_RP_3
-refuses '请至少选择一种处理方式' import "$p" "$c" --binning time=5
+refuses '^logio: --ies: no IE named NoSuchIE, Nope in the selection tree \(logio ie list' import "$p" "$c" --ies RxLev,NoSuchIE,Nope
+refuses 'length must be a whole number from 1 to 100000, not "0"' import "$p" "$c" --binning time=0 --ue PBCH_RSRP
+refuses 'not ""' import "$p" "$c" --binning grid=10x --scanner Cell_BCH_RP_3
+refuses 'binning needs what the merge follows: give --ue' import "$p" "$c" --binning time=5
 refuses 'binning must be' import "$p" "$c" --binning speed=3 --ue PBCH_RSRP
 refuses 'give --binning too' import "$p" "$c" --ue PBCH_RSRP
 refuses 'not in' import "$p" "$c" --binning time=5 --ue RSRP
@@ -82,6 +82,7 @@ refuses 'a directory, not a file' template save "$dir" --ies RxLev
 refuses 'a directory, not a file' template show "$dir"
 refuses '保存模板文件失败' template save "$dir/no/such/t.xml" --ies RxLev
 [ -e "$dir/no" ] && { echo "FAIL: a folder was made"; failed=1; }
-refuses 'no item "Nope"' template save "$dir/t2.xml" --ies Nope
+refuses 'no IE named Nope in the selection tree' template save "$dir/t2.xml" --ies Nope
+[ -e "$dir/t2.xml" ] && { echo "FAIL: template written for an unknown IE"; failed=1; }
 [ -e "$dir/t2.xml" ] && { echo "FAIL: a template of an unknown item"; failed=1; }
 exit "$failed"

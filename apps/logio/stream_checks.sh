@@ -40,7 +40,7 @@ grep -Eq '^  time span: *2021-04-05 01:25:16.360 - 2021-04-05 01:27:53.326$' "$d
     { echo "FAIL: time span in local time"; failed=1; }
 check "project show names the kept file and lists the streams" "^$s\$" \
     "$logio" project show "$p" --streams
-grep -q '中间文件 streams/text/opencellid_carling.ims' "$dir/stdout" || { echo "FAIL: kept file shown"; failed=1; }
+grep -q 'kept streams streams/text/opencellid_carling.ims' "$dir/stdout" || { echo "FAIL: kept file shown"; failed=1; }
 check "rows as tsv" '^2021-04-05 01:25:16.360	1	45.346115	-75.81608	96$' \
     "$logio" rows "$p" --stream "$s" --format tsv
 [ "$(wc -l <"$dir/stdout")" -eq 31 ] || { echo "FAIL: 30 rows and a title"; failed=1; }

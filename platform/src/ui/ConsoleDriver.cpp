@@ -71,6 +71,7 @@ int ConsoleDriver::ShowMessageBox(const MessageBoxRequest& r) {
     int answer = CautiousAnswer(buttons);
     auto preset = m_answers.find(r.text);
     if (preset != m_answers.end()) answer = preset->second;
+    m_messages.push_back(r.text);
     if (m_barOpen) std::fputc('\n', m_out);
     m_barOpen = false;
     std::fputs(MessageLine(r).GetString(), m_out);

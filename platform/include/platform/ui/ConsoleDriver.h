@@ -43,6 +43,8 @@ public:
 
     // Dialogs nobody answered and dialogs that could not be created.
     const std::vector<CString>& Errors() const { return m_errors; }
+    // The texts of the messages shown so far, in order.
+    const std::vector<CString>& Messages() const { return m_messages; }
 
     int ShowMessageBox(const MessageBoxRequest& request) override;
     FileDialogAnswer ShowFileDialog(const FileDialogRequest& request) override;
@@ -70,6 +72,7 @@ private:
     std::deque<FilePreset> m_files;
     std::map<CString, int> m_answers;
     std::vector<CString> m_errors;
+    std::vector<CString> m_messages;
     std::map<const CProgressWnd*, int> m_shownPercent;
     bool m_barOpen = false;
 };

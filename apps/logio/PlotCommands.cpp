@@ -1,5 +1,6 @@
 // logio stats and logio plot: what a stream's values look like, as numbers
 // and as pictures, from the rows the project keeps.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -52,14 +53,46 @@ void PrintTable(const std::vector<std::vector<std::string>>& lines) {
     }
 }
 
+// Names in the order a person counts: runs of digits compare as numbers,
+// so CPI_2 comes before CPI_10.
+bool NaturalLess(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            size_t ie = i, je = j;
+            while (ie < a.size() && digit(a[ie])) ++ie;
+            while (je < b.size() && digit(b[je])) ++je;
+            size_t is = i, js = j;  // leading zeros do not make a number larger
+            while (is + 1 < ie && a[is] == '0') ++is;
+            while (js + 1 < je && b[js] == '0') ++js;
+            if (ie - is != je - js) return ie - is < je - js;
+            const int c = a.compare(is, ie - is, b, js, je - js);
+            if (c != 0) return c < 0;
+            i = ie;
+            j = je;
+        } else {
+            if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+
 // The IEs the user names, each one the stream carries; every numeric IE of
-// the stream when none is named.
+// the stream when none is named: measurements (IEs with a unit) first, then
+// numbers, codes and identifiers, each in natural order.
 std::vector<viz::IERef> ChooseIEs(const IDataStream& stream, const std::vector<std::string>& names,
                                   const char* option) {
     std::vector<viz::IERef> out;
     if (names.empty()) {
         out = viz::NumericIEs(stream);
         if (out.empty()) Fail("stream " + stream.GetName().str() + " carries no IE with numbers");
+        std::stable_sort(out.begin(), out.end(), [](const viz::IERef& x, const viz::IERef& y) {
+            if (x.unit.empty() != y.unit.empty()) return !x.unit.empty();
+            return NaturalLess(x.name, y.name);
+        });
         return out;
     }
     for (const std::string& name : names) {

@@ -183,6 +183,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "piece: nothing was imported from %s\n", file.c_str());
         return 1;
     }
+    // The plug-in passes over lines it does not know: a file of none of its
+    // lines (a drive-test log, a line of text) reads as one empty piece.
+    if (piece.GetNext() == nullptr && piece.GetFirstLine() == nullptr &&
+        piece.GetFirstInternal() == nullptr) {
+        std::fprintf(stderr,
+                     "piece: %s holds no piece lines: nothing imported (is it a piece file? "
+                     "piece export FILE writes one)\n",
+                     file.c_str());
+        return 1;
+    }
     PrintPieces(&piece);
     return 0;
 }

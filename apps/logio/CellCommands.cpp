@@ -81,9 +81,9 @@ const char* ProtocolText(int protocol) {
 
 void ImportCells(const CellArgs& a) {
     const Choice* type = Lookup(kTypes, a.type);
-    if (!type) Fail("--type must be cell, td-neighbour, gsm-neighbour or cpi-group, not \"" + a.type + "\"");
+    if (!type) FailOption("--type must be cell, td-neighbour, gsm-neighbour or cpi-group, not \"" + a.type + "\"");
     const Choice* protocol = Lookup(kProtocols, a.protocol);
-    if (!protocol) Fail("--protocol must be td-scdma, gsm or lte, not \"" + a.protocol + "\"");
+    if (!protocol) FailOption("--protocol must be td-scdma, gsm or lte, not \"" + a.protocol + "\"");
     // The wizard offers these kinds under these protocols only.
     if ((type->code == 4 || type->code == 6) && protocol->code != 1)
         Fail("--type " + a.type + " goes with --protocol td-scdma only");
@@ -200,7 +200,7 @@ void ListCells(const ListArgs& a) {
     int protocol = 0;
     if (!a.protocol.empty()) {
         const Choice* p = Lookup(kProtocols, a.protocol);
-        if (!p) Fail("--protocol must be td-scdma, gsm or lte, not \"" + a.protocol + "\"");
+        if (!p) FailOption("--protocol must be td-scdma, gsm or lte, not \"" + a.protocol + "\"");
         protocol = p->code;
     }
     CString error;

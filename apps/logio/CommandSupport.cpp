@@ -43,7 +43,7 @@ void CheckSeparatorOption(const std::string& sep) {
     if (sep == "tab" || sep == "comma" || sep == "semicolon") return;
     if (sep.size() != 1 ||
         !CTextImportWizPage2::IsSeparatorChar(static_cast<unsigned char>(sep[0])))
-        Fail("--sep must be tab, comma, semicolon or one symbol (not a letter or digit), not \"" +
+        FailOption("--sep must be tab, comma, semicolon or one symbol (not a letter or digit), not \"" +
              sep + "\"");
 }
 
@@ -63,5 +63,5 @@ void AddWaitOption(CLI::App& cmd, double& seconds) {
     cmd.add_option("--wait", seconds,
                    "Seconds to wait while another command is changing the project (default: "
                    "refuse at once)")
-        ->check(CLI::Range(0.0, 86400.0));
+        ->check(Within(0.0, 86400.0));
 }

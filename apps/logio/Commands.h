@@ -20,9 +20,26 @@
     throw CLI::RuntimeError(1);
 }
 
+// Status of a command line the command does not take (an unknown option, a
+// bad value): 2, as the option parser's own errors end (see main).
+constexpr int kOptionErrorStatus = 2;
+// Reports an option given a value the subcommand does not take and ends it
+// with kOptionErrorStatus.
+[[noreturn]] inline void FailOption(const std::string& message) {
+    std::fprintf(stderr, "logio: %s\n", message.c_str());
+    throw CLI::RuntimeError(kOptionErrorStatus);
+}
+
+// CLI::Range without its words in the help: the option's own text says the
+// range in plain words.
+template <class T>
+CLI::Validator Within(T low, T high) {
+    return CLI::Range(low, high).description("");
+}
+
 // Numeric options are stored signed, so that "-5" is seen and refused instead
 // of becoming a huge count, and are checked with Decimal and CLI::Range:
-//   ->check(Decimal)->check(CLI::Range(int64_t{0}, kMaxRecords))
+//   ->check(Decimal)->check(Within(int64_t{0}, kMaxRecords))
 // Decimal refuses what CLI11 would otherwise read in another base ("010" as
 // octal 8, "0x10" as 16), anything that is not a whole number, and numbers
 // beyond 64 bits (which CLI11 would clamp into range).
@@ -37,7 +54,7 @@ inline const CLI::Validator Decimal(
         std::strtoll(text.c_str(), nullptr, 10);
         return errno == ERANGE ? text + " is out of range" : std::string();
     },
-    "DECIMAL", "DECIMAL");
+    "", "DECIMAL");
 
 // --wait SECONDS on a command that changes a project: how long to wait for
 // another command that is changing it.

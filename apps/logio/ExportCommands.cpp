@@ -84,11 +84,11 @@ CString SheetName(const std::string& stream, std::set<std::string>& used) {
 
 void ExportXlsx(const ExportArgs& a) {
     if (platform::PathExtension(a.out.c_str()).CompareNoCase(".xlsx") != 0)
-        Fail("--out must name a .xlsx file: " + a.out);
+        FailOption("--out must name a .xlsx file: " + a.out);
     ProjectStreams kept(a.project);
     kept.Load(a.streams);
     for (const auto& p : a.params)
-        if (p != kRecordTime && g_project.GetIEID(p.c_str()) == kNoValue) Fail("--params: no IE named " + p);
+        if (p != kRecordTime && g_project.GetIEID(p.c_str()) == kNoValue) Fail("--ies: no IE named " + p + " (logio ie list)");
 
     std::vector<std::unique_ptr<IMemoryData>> owned;
     std::vector<std::unique_ptr<CProgressSubject>> shown;
@@ -142,7 +142,7 @@ void AddExportCommands(CLI::App& app) {
     auto* x = app.add_subcommand("export-xlsx", "Export streams to a .xlsx workbook, one worksheet per stream");
     x->add_option("PROJECT", args->project, "The project folder whose kept streams are exported")->required();
     x->add_option("--stream", args->streams, "Stream names (comma-separated)")->required()->delimiter(',');
-    x->add_option("--params", args->params, "Columns after RecordTime (IE names; default: the stream's IEs)")
+    x->add_option("--ies,--params", args->params, "Columns after RecordTime (IE names; default: the stream's IEs)")
         ->delimiter(',');
     x->add_option("--out", args->out, "The workbook to write (.xlsx)")->required();
     x->callback([args] { ExportXlsx(*args); });

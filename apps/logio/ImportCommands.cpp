@@ -111,7 +111,7 @@ void ImportLogs(const ImportArgs& a) {
         {"indoor", IMPORTER_INDOOR_LOG},
         {"cmcc", IMPORTER_CMCC_LOG}};
     const auto node = kNodes.find(a.node);
-    if (node == kNodes.end()) Fail("--node must be outdoor, indoor or cmcc, not \"" + a.node + "\"");
+    if (node == kNodes.end()) FailOption("--node must be outdoor, indoor or cmcc, not \"" + a.node + "\"");
     std::vector<CString> logs;
     for (const std::string& log : a.logs) {
         logs.push_back(Absolute(log));
@@ -191,8 +191,8 @@ void AddImportCommands(CLI::App& app) {
                     "\"Warbly 8130\" (default), \"Warbly 8142\", \"LC 5130\", \"DINGXING 188\" "
                     "or \"CYIT TCN860DT\"")
         ->check(CLI::IsMember({"Warbly 8110", "Warbly 8120", "Warbly 8130", "Warbly 8142",
-                               "LC 5130", "DINGXING 188", "CYIT TCN860DT"}));
-    cmd->add_option("--ies", a.settings.ies,
+                               "LC 5130", "DINGXING 188", "CYIT TCN860DT"}).description(""));
+    cmd->add_option("--ies,--params,--ie", a.settings.ies,
                     "IEs to import, comma-separated: items of the IE selection tree (logio "
                     "template show lists a template's); every other IE is left out")
         ->delimiter(',');
@@ -205,10 +205,10 @@ void AddImportCommands(CLI::App& app) {
     for (const char* kind : {"Cell_BCH_RP_", "Cell_BCH_RQ_"})
         for (int i = 1; i <= 32; ++i) scannerParams.push_back(kind + std::to_string(i));
     cmd->add_option("--ue", a.settings.ue, "UE measurement the merge follows: PBCH_RSRP or PBCH_RSRQ")
-        ->check(CLI::IsMember({"PBCH_RSRP", "PBCH_RSRQ"}));
+        ->check(CLI::IsMember({"PBCH_RSRP", "PBCH_RSRQ"}).description(""));
     cmd->add_option("--scanner", a.settings.scanner,
                     "Scanner measurement the merge follows: Cell_BCH_RP_1..32 or Cell_BCH_RQ_1..32")
-        ->check(CLI::IsMember(scannerParams));
+        ->check(CLI::IsMember(scannerParams).description(""));
     AddWaitOption(*cmd, a.wait);
     cmd->callback([] { ImportLogs(a); });
 

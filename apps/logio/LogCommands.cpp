@@ -46,7 +46,7 @@ void ParseDate(const std::string& text, logstore::LogHeader& header) {
     char rest = 0;
     if (std::sscanf(text.c_str(), "%d-%d-%d%c", &y, &m, &d, &rest) != 3 || y < 1900 || y > 9999 ||
         m < 1 || m > 12 || d < 1 || d > 31)
-        Fail("--date must be YYYY-MM-DD");
+        FailOption("--date must be YYYY-MM-DD");
     header.year = static_cast<uint16_t>(y);
     header.month = static_cast<uint8_t>(m);
     header.day = static_cast<uint8_t>(d);
@@ -60,18 +60,18 @@ void Generate(const GenArgs& a) {
     o.header.testType = a.testType;
     if (a.kind == "stored")
         o.header.kind = logstore::LOG_KIND_STORED;
-    else if (a.kind == "cs")
+    else if (a.kind == "autotest" || a.kind == "cs")
         o.header.kind = logstore::LOG_KIND_CS;
     else if (a.kind == "cmcc")
         o.header.kind = logstore::LOG_KIND_CMCC;
     else
-        Fail("--kind must be stored, cs or cmcc");
+        FailOption("--kind must be stored, autotest or cmcc, not \"" + a.kind + "\"");
     ParseDate(a.date, o.header);
     o.header.handsetType = static_cast<int32_t>(a.handsetType);
     int hh = 0, mm = 0, ss = 0;
     if (std::sscanf(a.start.c_str(), "%d:%d:%d", &hh, &mm, &ss) != 3 || hh < 0 || hh > 23 ||
         mm < 0 || mm > 59 || ss < 0 || ss > 59)
-        Fail("--start must be HH:MM:SS");
+        FailOption("--start must be HH:MM:SS");
     o.startMs = ((hh * 60u + mm) * 60u + ss) * 1000u;
     o.stepMs = static_cast<uint32_t>(a.stepMs);
     o.handsets = a.handsets;
@@ -122,32 +122,32 @@ void AddLogCommands(CLI::App& app) {
     g->add_option("FILE", gen.path, "The log to write")->required();
     g->add_option("--seed", gen.seed, "Seed of the random values")
         ->check(Decimal)
-        ->check(CLI::Range(int64_t{0}, kMaxSeed))
+        ->check(Within(int64_t{0}, kMaxSeed))
         ->capture_default_str();
     g->add_option("--records", gen.records, "Number of records, at most 100000000")
         ->check(Decimal)
-        ->check(CLI::Range(int64_t{0}, kMaxRecords))
+        ->check(Within(int64_t{0}, kMaxRecords))
         ->capture_default_str();
     g->add_option("--version", gen.version,
                   "Log version (110 .. 160, 600 merged; 100 .. 999 accepted)")
         ->check(Decimal)
-        ->check(CLI::Range(kMinVersion, kMaxVersion))
+        ->check(Within(kMinVersion, kMaxVersion))
         ->capture_default_str();
     g->add_option("--test-type", gen.testType, "0 unknown, 1 outdoor, 2 indoor")
         ->check(Decimal)
-        ->check(CLI::Range(0, kMaxTestType))
+        ->check(Within(0, kMaxTestType))
         ->capture_default_str();
-    g->add_option("--kind", gen.kind, "stored, cs (automatic drive test) or cmcc")
+    g->add_option("--kind", gen.kind, "stored, autotest (automatic drive test; cs also works) or cmcc")
         ->capture_default_str();
     g->add_option("--date", gen.date, "Recording date YYYY-MM-DD")->capture_default_str();
     g->add_option("--start", gen.start, "Time of the first record HH:MM:SS")->capture_default_str();
     g->add_option("--step-ms", gen.stepMs, "Mean milliseconds between records, at most an hour")
         ->check(Decimal)
-        ->check(CLI::Range(int64_t{0}, kMaxStepMs))
+        ->check(Within(int64_t{0}, kMaxStepMs))
         ->capture_default_str();
     g->add_option("--handsets", gen.handsets, "TD-SCDMA/GSM handsets, 0 to 4")
         ->check(Decimal)
-        ->check(CLI::Range(0, kMaxHandsets))
+        ->check(Within(0, kMaxHandsets))
         ->capture_default_str();
     g->add_flag("--no-lte", gen.noLte, "Without LTE handsets");
     g->add_flag("--no-scanners", gen.noScanners, "Without scanners");
@@ -155,7 +155,7 @@ void AddLogCommands(CLI::App& app) {
     auto* handsetType = g->add_option("--handset-type", gen.handsetType,
                                       "Handset type of the log's header (0 unknown or mixed)")
                             ->check(Decimal)
-                            ->check(CLI::Range(int64_t{0}, int64_t{INT32_MAX}))
+                            ->check(Within(int64_t{0}, int64_t{INT32_MAX}))
                             ->capture_default_str();
     auto* from = g->add_option("--from", gen.from,
                                "Write the log from JSON lines (as log dump prints them; - reads "
@@ -195,13 +195,13 @@ void AddLogCommands(CLI::App& app) {
     d->add_option("FILE", dump.path, "The log")->required();
     d->add_option("--from", dump.from, "First record to print (its position in the log, from 0)")
         ->check(Decimal)
-        ->check(CLI::Range(int64_t{0}, INT64_MAX));
+        ->check(Within(int64_t{0}, INT64_MAX));
     d->add_option("--count", dump.count, "Records to print at most")
         ->check(Decimal)
-        ->check(CLI::Range(int64_t{0}, INT64_MAX));
+        ->check(Within(int64_t{0}, INT64_MAX));
     d->add_option("--type", dump.types, "Record types to print (comma-separated)")
         ->delimiter(',')
         ->check(Decimal)
-        ->check(CLI::Range(INT32_MIN, INT32_MAX));
+        ->check(Within(INT32_MIN, INT32_MAX));
     d->callback([] { DumpLog(dump); });
 }

@@ -115,7 +115,7 @@ IDataStream& RequireRows(ProjectStreams& project, const std::string& name) {
 
 void PrintStats(const StatsArgs& a) {
     if (a.format != "table" && a.format != "tsv" && a.format != "json")
-        Fail("--format must be table, tsv or json, not \"" + a.format + "\"");
+        FailOption("--format must be table, tsv or json, not \"" + a.format + "\"");
     ProjectStreams project(a.project);
     IDataStream& stream = RequireRows(project, a.stream);
     const std::vector<viz::IERef> ies = ChooseIEs(stream, a.ies, "--ies");
@@ -208,12 +208,12 @@ void ParseSize(const std::string& text, viz::PlotOptions& options) {
     int w = 0, h = 0, used = 0;
     if (std::sscanf(text.c_str(), "%5d%*[xX]%5d%n", &w, &h, &used) != 2 ||
         static_cast<size_t>(used) != text.size() || text.find_first_of("+- ") != std::string::npos)
-        Fail("--size takes WIDTHxHEIGHT in pixels, e.g. 1200x900, not \"" + text + "\"");
+        FailOption("--size takes WIDTHxHEIGHT in pixels, e.g. 1200x900, not \"" + text + "\"");
     options.width = w;
     options.height = h;
     if (w < viz::PlotOptions::kMinWidth || h < viz::PlotOptions::kMinHeight ||
         w > viz::PlotOptions::kMaxSide || h > viz::PlotOptions::kMaxSide)
-        Fail("--size must lie between " + std::to_string(viz::PlotOptions::kMinWidth) + "x" +
+        FailOption("--size must lie between " + std::to_string(viz::PlotOptions::kMinWidth) + "x" +
              std::to_string(viz::PlotOptions::kMinHeight) + " and " +
              std::to_string(viz::PlotOptions::kMaxSide) + "x" + std::to_string(viz::PlotOptions::kMaxSide));
     if (static_cast<long>(w) * h > viz::PlotOptions::kMaxPixels)
@@ -235,7 +235,7 @@ void Plot(const PlotArgs& a) {
     const KindName* kind = nullptr;
     for (const KindName& k : kKinds)
         if (a.kind == k.name) kind = &k;
-    if (!kind) Fail("--kind must be map, cdf, histogram or timeline, not \"" + a.kind + "\"");
+    if (!kind) FailOption("--kind must be map, cdf, histogram or timeline, not \"" + a.kind + "\"");
     options.kind = kind->kind;
     ParseSize(a.size, options);
     if (a.sites && options.kind != viz::PlotKind::Map) Fail("--sites goes with --kind map only");
@@ -243,7 +243,7 @@ void Plot(const PlotArgs& a) {
     std::string error;
     if (!a.bins.empty() && !viz::Bins::Parse(a.bins, bins, error)) Fail(error);
     if (!a.out.empty() && !viz::IsPictureName(a.out))
-        Fail("--out must end in .png, .svg or .pdf: " + a.out);
+        FailOption("--out must end in .png, .svg or .pdf: " + a.out);
 
     ProjectStreams project(a.project);
     IDataStream& stream = RequireRows(project, a.stream);
@@ -294,7 +294,7 @@ void AddPlotCommands(CLI::App& app) {
                  "5th and 95th percentiles, share in each threshold bin");
     stats->add_option("PROJECT", s.project, "Project folder")->required();
     stats->add_option("--stream", s.stream, "Stream name (logio streams lists them)")->required();
-    stats->add_option("--ies", s.ies, "IE names or numbers (default: every IE with numbers the stream carries)")
+    stats->add_option("--ies,--params,--ie", s.ies, "IE names or numbers (default: every IE with numbers the stream carries)")
         ->delimiter(',');
     stats->add_option("--format", s.format, "table (default), tsv or json (one object a line)");
     stats->callback([] { PrintStats(s); });

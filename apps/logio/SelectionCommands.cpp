@@ -55,7 +55,7 @@ BinningChoice ParseBinning(const std::string& text) {
         c.lengths = {{IDC_BINNING_WIDTH, value.substr(0, x)},
                      {IDC_BINNING_HEIGHT, value.substr(x + 1)}};
     } else {
-        Fail("--binning must be time=SECONDS, distance=METRES or grid=WIDTHxHEIGHT, not \"" +
+        FailOption("--binning must be time=SECONDS, distance=METRES or grid=WIDTHxHEIGHT, not \"" +
              text + "\"");
     }
     return c;
@@ -119,7 +119,7 @@ void CheckImportSettings(const ImportSettingsArgs& a) {
     const bool binning = !a.binning.empty();
     if (!a.ieTemplate.empty()) RequireReadable(Absolute(a.ieTemplate));
     if (!binning && (!a.ue.empty() || !a.scanner.empty()))
-        Fail("--ue and --scanner choose what --binning merges: give --binning too");
+        FailOption("--ue and --scanner choose what --binning merges: give --binning too");
     if (binning) {
         for (const auto& [edit, text] : ParseBinning(a.binning).lengths) {
             const long long n = std::atoll(text.c_str());
@@ -127,12 +127,12 @@ void CheckImportSettings(const ImportSettingsArgs& a) {
             for (char c : text) digits = digits && c >= '0' && c <= '9';
             if (!digits || n < CImportBinningSetting::kMinLength ||
                 n > CImportBinningSetting::kMaxLength)
-                Fail("--binning: the length must be a whole number from " +
+                FailOption("--binning: the length must be a whole number from " +
                      std::to_string(CImportBinningSetting::kMinLength) + " to " +
                      std::to_string(CImportBinningSetting::kMaxLength) + ", not \"" + text + "\"");
         }
         if (a.ue.empty() && a.scanner.empty())
-            Fail("--binning needs what the merge follows: give --ue PBCH_RSRP|PBCH_RSRQ, "
+            FailOption("--binning needs what the merge follows: give --ue PBCH_RSRP|PBCH_RSRQ, "
                  "--scanner Cell_BCH_RP_N|Cell_BCH_RQ_N (N 1..32), or both");
     }
     CheckSelectionNames(a.ies);
@@ -218,7 +218,7 @@ void AddTemplateCommands(CLI::App& app) {
     auto* save = cmd->add_subcommand(
         "save", "Write a template of the IEs named, as the selection page's 导出模板 does");
     save->add_option("FILE", saveFile, "Template file to write (.xml)")->required();
-    save->add_option("--ies", saveIes, "IEs (and groups) of the selection tree, comma-separated")
+    save->add_option("--ies,--params,--ie", saveIes, "IEs (and groups) of the selection tree, comma-separated")
         ->delimiter(',')
         ->required();
     save->callback([] { SaveTemplate(saveFile, saveIes); });

@@ -135,7 +135,7 @@ std::string JsonNumber(const std::string& s) {
 
 void PrintRows(const RowsArgs& a) {
     if (a.format != "table" && a.format != "tsv" && a.format != "json")
-        Fail("--format must be table, tsv or json, not \"" + a.format + "\"");
+        FailOption("--format must be table, tsv or json, not \"" + a.format + "\"");
     ProjectStreams project(a.project);
     const double from = a.from.empty() ? -INFINITY : ParseTime(a.from, "--from");
     const double to = a.to.empty() ? INFINITY : ParseTime(a.to, "--to");
@@ -241,7 +241,7 @@ void AddStreamCommands(CLI::App& app) {
     auto* rows = app.add_subcommand("rows", "Print the rows of a stream the project keeps");
     rows->add_option("PROJECT", a.project, "Project folder")->required();
     rows->add_option("--stream", a.stream, "Stream name (logio streams lists them)")->required();
-    rows->add_option("--ies", a.ies, "IE names to print (default: the stream's IEs)")
+    rows->add_option("--ies,--params,--ie", a.ies, "IE names to print (default: the stream's IEs)")
         ->delimiter(',');
     rows->add_option("--from", a.from, "First record time, local: \"YYYY-MM-DD HH:MM:SS.fff\"");
     rows->add_option("--to", a.to, "Last record time, local");

@@ -66,7 +66,7 @@ std::vector<MapEntry> ParseMap(const std::vector<std::string>& items) {
     for (const std::string& item : items) {
         const size_t eq = item.find('=');
         if (eq == std::string::npos || eq == 0 || eq + 1 == item.size())
-            Fail("--map takes COL=IE, not \"" + item + "\"");
+            FailOption("--map takes COL=IE, not \"" + item + "\"");
         MapEntry e{item.substr(0, eq), CString(item.substr(eq + 1).c_str())};
         if (!g_sysProject.GetIEByName(e.ie))
             Fail("--map: \"" + std::string(e.ie.GetString()) + "\" is no IE (logio ie list)");
@@ -133,15 +133,15 @@ void ImportText(const TextArgs& a) {
             std::string names;
             for (int i = 0; i < TIMEFMT_COUNT; ++i)
                 names += std::string(i ? ", " : "") + "\"" + TimeTextFormatName(i) + "\"";
-            Fail("--date-format must be one of " + names + ", not \"" + a.dateFormat + "\"");
+            FailOption("--date-format must be one of " + names + ", not \"" + a.dateFormat + "\"");
         }
     }
     static const std::map<std::string, int> kKinds{{"downlink", 0}, {"uplink", 1}, {"scanner", 2}};
     const auto kindIt = kKinds.find(a.kind);
     if (kindIt == kKinds.end())
-        Fail("--kind must be downlink, uplink or scanner, not \"" + a.kind + "\"");
+        FailOption("--kind must be downlink, uplink or scanner, not \"" + a.kind + "\"");
     if (a.stream.find_first_not_of(" \t") == std::string::npos && !a.stream.empty())
-        Fail("--stream must not be blank");
+        FailOption("--stream must not be blank");
 
     const CString file = Absolute(a.file);
     RequireReadable(file);
@@ -156,7 +156,7 @@ void ImportText(const TextArgs& a) {
         RequireReadable(config);
         // The file dialog adds ".imcf" to a name without extension.
         if (platform::PathExtension(config).IsEmpty())
-            Fail("--config must name a configuration file with its extension (.imcf)");
+            FailOption("--config must name a configuration file with its extension (.imcf)");
         CProjectTxtFile record;
         if (!CFactory::Instance()->CreateDBMapper()->LoadTxtConfig(config, record, &error))
             Fail(std::string(config.GetString()) + ": " + error.GetString());

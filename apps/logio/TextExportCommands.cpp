@@ -72,13 +72,13 @@ std::vector<Limit> ParseLimits(const std::vector<std::string>& items,
         const size_t eq = item.find('=');
         const size_t colon = eq == std::string::npos ? eq : item.find(':', eq);
         if (eq == std::string::npos || eq == 0 || colon == std::string::npos)
-            Fail("--limit takes NAME=LO:HI (either bound may be left empty), not \"" + item + "\"");
+            FailOption("--limit takes NAME=LO:HI (either bound may be left empty), not \"" + item + "\"");
         Limit l{item.substr(0, eq), item.substr(eq + 1, colon - eq - 1), item.substr(colon + 1)};
         if (!IsNumber(l.lo) || !IsNumber(l.hi))
             Fail("--limit: \"" + item + "\" has a bound that is not a number");
         bool chosen = false;
         for (const auto& p : params) chosen = chosen || p == l.name;
-        if (!chosen) Fail("--limit: " + l.name + " is not among --params");
+        if (!chosen) Fail("--limit: " + l.name + " is not among --ies");
         if (!seen.insert(l.name).second) Fail("--limit: " + l.name + " is limited twice");
         out.push_back(l);
     }
@@ -143,9 +143,9 @@ void ExportText(const ExportTxtArgs& a) {
     // Options first, so that nothing is opened for a typing error.
     CheckSeparatorOption(a.sep);
     if (a.listParams && !a.params.empty())
-        Fail("--list-params shows what the stream offers; give it without --params");
+        Fail("--list-params shows what the stream offers; give it without --ies");
     if (!a.listParams && a.params.empty())
-        Fail("--params names the parameters to export (--list-params shows them)");
+        Fail("--ies names the parameters to export (--list-params shows them)");
     if (!a.listParams && a.out.empty()) Fail("--out names the text file to write");
     if (a.units && a.noTitle) Fail("--units needs the title line (leave out --no-title)");
     const std::vector<Limit> limits = ParseLimits(a.limits, a.params);
@@ -236,7 +236,7 @@ void ExportText(const ExportTxtArgs& a) {
                     return !tree()->ItemHasChildren(i) && tree()->GetItemText(i) == p.c_str();
                 });
                 if (!leaf) {
-                    refusal = "--params: the stream offers no parameter " + p +
+                    refusal = "--ies: the stream offers no parameter " + p +
                               " (logio export-txt ... --list-params shows them)";
                     break;
                 }
@@ -302,7 +302,7 @@ void AddTextExportCommands(CLI::App& app) {
                     "project keeps)")
         ->check(CLI::ExistingFile);
     cmd->add_option("--stream", a.stream, "The stream to export")->required();
-    cmd->add_option("--params", a.params,
+    cmd->add_option("--ies,--params", a.params,
                     "Parameters between the fixed columns, in order (comma-separated IE names)")
         ->delimiter(',');
     cmd->add_option("--limit", a.limits,

@@ -86,7 +86,7 @@ void Merge(const MergeArgs& a) {
     if (a.kind == "autotest")
         kind = CCombineFileDialog::KIND_CS;
     else if (a.kind != "stored")
-        Fail("--kind must be stored or autotest, not \"" + a.kind + "\"");
+        FailOption("--kind must be stored or autotest, not \"" + a.kind + "\"");
     const CString out = Absolute(a.out);
     std::vector<CString> logs;
     std::set<CString> distinct;

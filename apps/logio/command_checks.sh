@@ -33,6 +33,14 @@ saw() {
     grep -Eq -- "$1" "$dir/stderr" || { echo "FAIL (no message $1)"; failed=1; }
 }
 
+# ends STATUS PATTERN ARGS...: as refuses, ending with that status.
+ends() {
+    want=$1
+    shift
+    refuses "$@" || return
+    [ "$status" -eq "$want" ] || { echo "FAIL (status $status, not $want): logio $*"; failed=1; }
+}
+
 # accepts ARGS...: logio ARGS succeeds within 60 s.
 accepts() {
     if timeout 60 "$logio" "$@" >"$dir/stdout" 2>"$dir/stderr"; then
@@ -77,6 +85,18 @@ numbers)
         --step-ms 3600000 --handsets 4
     accepts log info "$out"
     grep -q "records:     3" "$dir/stdout" || { echo "FAIL: gen-log made no 3 records"; failed=1; }
+    # A command line logio does not take ends with 2, a failure of the work with 1.
+    ends 2 'not expected: --nope' gen-log "$out" --nope
+    ends 2 '--records.*-5' gen-log "$out" --records -5
+    ends 2 '--kind must be stored, autotest or cmcc, not "sideways"' gen-log "$out" --kind sideways
+    ends 2 'subcommand' project
+    ends 1 'no such file' log info "$dir/none.log"
+    # Log kinds have one vocabulary; cs stays as it was.
+    accepts gen-log "$out" --records 3 --kind autotest
+    cp "$out" "$dir/autotest.log"
+    accepts gen-log "$out" --records 3 --kind cs
+    cmp -s "$out" "$dir/autotest.log" || { echo "FAIL: --kind cs is not autotest"; failed=1; }
+    rm -f "$out"
     ;;
 log-info)
     mkfifo "$dir/pipe.log"

@@ -51,6 +51,15 @@ int main(int argc, char** argv) {
     AddCellCommands(app);
     AddPlotCommands(app);
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version end with 0 and a failure of the work with the
+        // status it chose (1, or 2 for an option value it does not take);
+        // everything the option parser refuses is an option error: 2.
+        const int status = app.exit(e);
+        if (status == 0 || dynamic_cast<const CLI::RuntimeError*>(&e)) return status;
+        return kOptionErrorStatus;
+    }
     return console.Errors().empty() ? 0 : 1;
 }

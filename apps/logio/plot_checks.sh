@@ -1,6 +1,7 @@
 #!/bin/sh
 # logio stats and logio plot on a small stream the project keeps, made from a
 # text file whose values are known; refusals end with a message, status 1
+# (2 for an option value the command does not take)
 # and no picture left behind.
 #   plot_checks.sh LOGIO WORKDIR
 set -u
@@ -58,11 +59,12 @@ check "stats as json" '^\{"ie":"PCI","unit":"","rows":12,"count":12,"missing":0,
     "$logio" stats "$p" --stream "$s" --format json
 [ "$(wc -l <"$dir/stdout")" -eq 5 ] || { echo "FAIL: every numeric IE of the stream"; failed=1; }
 
-refuses() { # pattern, args...
+want=1
+refuses() { # pattern, args...; the status wanted in $want
     pattern=$1
     shift
     refused 60 "$pattern" "$logio" "$@" || return
-    if [ "$status" -ne 1 ]; then
+    if [ "$status" -ne "$want" ]; then
         echo "FAIL (status $status): $*"
         failed=1
     else
@@ -120,7 +122,9 @@ refuses "keeps no stream nothing" stats "$p" --stream nothing
 refuses 'does not carry IE RxLev' stats "$p" --stream "$s" --ies RxLev
 refuses 'no IE named Nope' stats "$p" --stream "$s" --ies Nope
 refuses 'IE RecordText holds texts' stats "$p" --stream "$s" --ies RecordText
+want=2
 refuses 'table, tsv or json' stats "$p" --stream "$s" --format xml
+want=1
 
 # Refused pictures leave nothing behind, and an earlier picture as it was.
 cp "$dir/map.png" "$dir/before.png"
@@ -135,11 +139,15 @@ nopic 'no valid position fix' plot "$p" --stream nofix_Walk --ie PBCH_RSRP --out
 cmp -s "$dir/map.png" "$dir/before.png" || { echo "FAIL: the earlier picture changed"; failed=1; }
 nopic '"1,a" is not a number|"a" is not a number' plot "$p" --stream "$s" --ie PBCH_RSRP --bins 1,a --out "$dir/bad.png"
 nopic 'must ascend' plot "$p" --stream "$s" --ie PBCH_RSRP --bins=-80,-100 --out "$dir/bad.png"
+want=2
 nopic 'map, cdf, histogram or timeline' plot "$p" --stream "$s" --ie PBCH_RSRP --kind pie --out "$dir/bad.png"
 nopic '--size takes WIDTHxHEIGHT' plot "$p" --stream "$s" --ie PBCH_RSRP --size big --out "$dir/bad.png"
 nopic '--size must lie between' plot "$p" --stream "$s" --ie PBCH_RSRP --size 99999x10 --out "$dir/bad.png"
+want=1
 nopic '--sites goes with --kind map' plot "$p" --stream "$s" --ie PBCH_RSRP --kind cdf --sites --out "$dir/bad.png"
+want=2
 nopic 'must end in .png, .svg or .pdf' plot "$p" --stream "$s" --ie PBCH_RSRP --out "$dir/bad.jpg"
+want=1
 nopic 'cannot write' plot "$p" --stream "$s" --ie PBCH_RSRP --out "$dir/nowhere/bad.png"
 mkdir -p "$dir/folder.png"
 nopic 'is a folder' plot "$p" --stream "$s" --ie PBCH_RSRP --out "$dir/folder.png"

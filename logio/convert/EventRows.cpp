@@ -81,7 +81,8 @@ CMemDataRow* RecordConverter::ConvertFileMarkRecord(CTestdataBase* record, doubl
     auto* row = new CConvertedRow();
     row->Reserve(kReserveShortRow);
     row->SetRecordTime(record->m_RecordTime.toSecond() + timeOffset);
-    // A file mark belongs to no stream: nothing is registered.
+    // A file mark belongs to no stream yet: the run registers its IEs with
+    // each stream it goes to.
     m_writer.SetContext(nullptr, 0, row);
     m_writer.WriteValue(kIEMessageID, IntFieldValue(record->m_nMessageID));
     if (record->m_nSequenceNumber != -1 && record->m_nSequenceNumber != kCodeGsmAbsent)

@@ -110,9 +110,11 @@ public:
     CMemDataRow* ConvertLteEventRecord(CTestdataBase* record, CTestdataBase* cumulative,
                                        ImportStreamState* stream, int filterMode);
     // The event row of an event of the whole log (UE 0), which the run copies
-    // into every stream; null when events are not selected.
+    // into every stream; null when events are not selected. It belongs to no
+    // stream yet: the run registers its IEs with each stream it goes to.
     CMemDataRow* ConvertBroadcastEventRecord(const CTestdataBase& record, double timeOffset,
                                              int filterMode) {
+        m_writer.SetStream(nullptr);
         return MakeEventRow(record, timeOffset, filterMode);
     }
     // The short row of a file mark; no selection applies.

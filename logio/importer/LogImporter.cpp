@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "logio/convert/IEWriter.h"
 #include "logio/convert/ImportStreamState.h"
 #include "logio/convert/RecordConverter.h"
 #include "logio/host/DataStore.h"
@@ -187,7 +188,19 @@ ImportStreamState* CLogImporter::ResolveWithCumulative(ILogfile* log, const CStr
     return state;
 }
 
-void CLogImporter::BroadcastRow(CMemDataRow* row, StreamsByName& byName) {
+namespace {
+
+// The state of the stream of this name; streams that share a name share it.
+ImportStreamState* StateNamed(const StreamsByKey& byKey, const CString& name) {
+    for (const auto& [key, states] : byKey)
+        for (const auto& [ue, state] : states)
+            if (state->strStreamName == name) return state;
+    return nullptr;
+}
+
+}  // namespace
+
+void CLogImporter::BroadcastRow(CMemDataRow* row, StreamsByKey& byKey, StreamsByName& byName) {
     for (auto& [name, stream] : byName) {
         auto& rows = stream->GetRows();
         const int sync = static_cast<int>(rows.size()) + 1;
@@ -199,14 +212,20 @@ void CLogImporter::BroadcastRow(CMemDataRow* row, StreamsByName& byName) {
             delete it->second;
             it->second = copy;
         }
+        // The stream lists the IEs of its rows, these copies' too; the
+        // event name stays out of its event names.
+        if (ImportStreamState* state = StateNamed(byKey, name))
+            for (int i = 0; i < row->GetIECount(); ++i)
+                IEWriter::Register(*state, row->GetParamID(i));
     }
 }
 
-bool CLogImporter::Broadcast(CTestdataBase* record, double timeOffset, StreamsByName& byName) {
+bool CLogImporter::Broadcast(CTestdataBase* record, double timeOffset, StreamsByKey& byKey,
+                             StreamsByName& byName) {
     std::unique_ptr<CMemDataRow> row(
         m_converter->ConvertBroadcastEventRecord(*record, timeOffset, m_selectionActive));
     if (!row) return false;
-    BroadcastRow(row.get(), byName);
+    BroadcastRow(row.get(), byKey, byName);
     return true;
 }
 
@@ -270,7 +289,8 @@ int CLogImporter::Dispatch(ILogfile* log, const CString& path, int version, doub
         return 1;
     }
     if (t == RECORD_TEST || t == RECORD_EVENT || t == RECORD_TYPE_16) {
-        if (t == RECORD_EVENT && record->m_nUENo == 0 && Broadcast(record, timeOffset, byName))
+        if (t == RECORD_EVENT && record->m_nUENo == 0 &&
+            Broadcast(record, timeOffset, byKey, byName))
             return 1;
         if (!decode()) return 0;
         ImportStreamState* state = resolveCumulative();
@@ -291,7 +311,7 @@ int CLogImporter::Dispatch(ILogfile* log, const CString& path, int version, doub
         if (!decode()) return 0;
         std::unique_ptr<CMemDataRow> row(m_converter->ConvertFileMarkRecord(record, timeOffset));
         if (!row) return 0;
-        BroadcastRow(row.get(), byName);
+        BroadcastRow(row.get(), byKey, byName);
         return 1;
     }
     if (t == RECORD_BLOCK_A || t == RECORD_BLOCK_B) {

@@ -126,8 +126,10 @@ protected:
 private:
     // Broadcast of an event of the whole log (UE 0) into every stream;
     // false when the converter made no row of it.
-    bool Broadcast(CTestdataBase* record, double timeOffset, StreamsByName& byName);
-    void BroadcastRow(CMemDataRow* row, StreamsByName& byName);
+    bool Broadcast(CTestdataBase* record, double timeOffset, StreamsByKey& byKey,
+                   StreamsByName& byName);
+    // A copy of the row into every stream, whose IE sets then hold its IEs.
+    void BroadcastRow(CMemDataRow* row, StreamsByKey& byKey, StreamsByName& byName);
     void ConvertTest(CTestdataBase* record, CTestdataBase* cumulative, ImportStreamState* state);
     void Store(ImportStreamState* state, CMemDataRow* row);
     ImportStreamState* ResolveWithCumulative(ILogfile* log, const CString& path,

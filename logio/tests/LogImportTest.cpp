@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -605,6 +606,65 @@ TEST_F(LogImportTest, AutomaticTestAndChinaMobileLogsGiveTheRowsOfAStoredLog) {
         // UARFCN (147) is selected, the serving cell's other values (168 ...) are not.
         EXPECT_NE(td.find(" 147=10055"), std::string::npos) << td;
         EXPECT_EQ(td.find(" 168=") != std::string::npos, !selected) << td;
+    }
+}
+
+// A stream lists exactly the IEs its rows carry (and RecordTime, which rows
+// keep as their time): rows copied into every stream (file marks, events of
+// the whole log) included, for every kind of log, with and without a selection.
+TEST_F(LogImportTest, AStreamListsExactlyTheIEsOfItsRows) {
+    ImpIESettingMap selection;
+    for (const char* name : {"Event", "UARFCN", "RxLev", "PCCPCH_RSCP"})
+        selection[name].strName = name;
+    const struct {
+        const char* name;
+        uint8_t kind;
+        int testType;
+    } kinds[] = {{"outdoor", logstore::LOG_KIND_STORED, 1},
+                 {"indoor", logstore::LOG_KIND_STORED, 2},
+                 {"autotest", logstore::LOG_KIND_CS, 1},
+                 {"cmcc", logstore::LOG_KIND_CMCC, 1}};
+    for (const auto& k : kinds) {
+        logstore::LogGenOptions options;
+        options.records = 1500;
+        options.seed = 7;
+        options.header = testsupport::LogHeaderOf(160, k.testType, k.kind);
+        options.handsets = 2;
+        const CString path = dir.Path(std::string(k.name) + ".log").c_str();
+        CString error;
+        ASSERT_TRUE(logstore::GenerateLog(path, options, &error)) << error.GetString();
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (selected ? " with a selection" : ""));
+            CStreamManagerCreator::CreateStreamManager()->Clear();
+            g_project.Close();
+            ASSERT_TRUE(g_project.Create(
+                dir.Path(std::string("p-") + k.name + (selected ? "-s" : "")).c_str()));
+            if (selected) {
+                CImportSetting setting;
+                setting.AddLogFile(path);
+                setting.SetParamSetting(selection);
+                g_project.AddImpSetting(setting);
+            }
+            ScriptedUi ui;
+            CIOManager io;
+            ASSERT_EQ(io.OpenLog(path, false), 1);
+            ILogfile* log = CStreamManagerCreator::CreateStreamManager()->FindLogfile(path);
+            ASSERT_NE(log, nullptr);
+            int marks = 0;
+            for (const auto& [name, stream] : log->GetStreams()) {
+                SCOPED_TRACE(name.GetString());
+                std::set<std::string> carried{"RecordTime"};
+                for (const auto& [sync, row] : stream->GetRows())
+                    for (int i = 0; i < row->GetIECount(); ++i)
+                        carried.insert(g_project.GetIEName(row->GetParamID(i)).str());
+                std::set<std::string> listed;
+                for (const CString& ie : stream->GetIENames()) listed.insert(ie.str());
+                EXPECT_EQ(listed, carried);
+                marks += static_cast<int>(carried.count("FileMarkText"));
+            }
+            // The log has marks, and they reach every stream.
+            EXPECT_EQ(marks, static_cast<int>(log->GetStreams().size()));
+        }
     }
 }
 

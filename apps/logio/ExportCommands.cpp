@@ -101,12 +101,17 @@ void ExportXlsx(const ExportArgs& a) {
         IDataStream* stream = &kept.Require(name);
         stream->CompleteRows();
         stream->CompleteStream();
+        // RecordTime leads; every column once, whether the stream lists
+        // RecordTime among its IEs or --ies names a column twice.
         std::vector<CString> cols{kRecordTime};
+        std::set<CString> taken{kRecordTime};
+        auto add = [&](const CString& ie) {
+            if (taken.insert(ie).second) cols.push_back(ie);
+        };
         if (a.params.empty()) {
-            for (const CString& ie : stream->GetIENames()) cols.push_back(ie);
+            for (const CString& ie : stream->GetIENames()) add(ie);
         } else {
-            for (const auto& p : a.params)
-                if (p != kRecordTime) cols.push_back(p.c_str());
+            for (const auto& p : a.params) add(p.c_str());
         }
         owned.emplace_back(CreateStreamSubject(stream));
         totalRows += owned.back()->GetRowCount();

@@ -32,6 +32,35 @@ grep -Eq '^cell	A2	s	20[0-9]{2}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}	' "
 grep -q '^width	A	' "$dir/both.txt" || { echo "FAIL: fitted width"; failed=1; }
 [ "$failed" -eq 0 ] && echo "ok: two streams in two worksheets"
 
+# titles FILE: each worksheet's title row, one "sheet<TAB>title" line a column.
+titles() {
+    awk -F '\t' '$1 == "sheet" { s = $2 } $1 == "cell" && $2 ~ /^[A-Z]+1$/ { print s "\t" $4 }' "$1"
+}
+# Without --ies a stream's IEs follow RecordTime, each in one column: a
+# log's stream and a text file's, both listing RecordTime among their IEs.
+printf 'RecordTime,Longitude,Latitude,RxLev\n08:00:00.000,116.30,39.90,-70\n08:00:01.000,116.31,39.91,-71\n' \
+    >"$dir/walk.csv"
+"$logio" import-txt "$dir/proj" "$dir/walk.csv" --sep comma --date-format hh:nn:ss.ms --stream Walk \
+    >/dev/null 2>&1 || { echo "FAIL: import-txt"; exit 1; }
+"$logio" export-xlsx "$dir/proj" --stream "walk_Walk,$s1" --out "$dir/ies.xlsx" \
+    >"$dir/stdout" 2>"$dir/stderr" || { echo "FAIL: export of every IE"; cat "$dir/stderr"; exit 1; }
+/usr/bin/python3 "$checker" "$dir/ies.xlsx" >"$dir/ies.txt" || exit 1
+titles "$dir/ies.txt" >"$dir/ies.titles"
+[ "$(grep '^walk_Walk' "$dir/ies.titles" | cut -f2 | tr '\n' ' ')" = \
+    "RecordTime Latitude Longitude RxLev " ] ||
+    { echo "FAIL: the text stream's columns"; cat "$dir/ies.titles"; failed=1; }
+dups=$(sort "$dir/ies.titles" | uniq -d)
+[ -z "$dups" ] || { echo "FAIL: columns twice: $dups"; failed=1; }
+grep -q "^$s1	RecordTime\$" "$dir/ies.titles" && [ "$(grep -c "^$s1	" "$dir/ies.titles")" -gt 5 ] ||
+    { echo "FAIL: the log stream's columns"; failed=1; }
+# --ies naming a column twice, RecordTime among them, gives each once.
+"$logio" export-xlsx "$dir/proj" --stream walk_Walk --ies RxLev,RecordTime,RxLev \
+    --out "$dir/twice.xlsx" >"$dir/stdout" 2>"$dir/stderr" || { echo "FAIL: --ies twice"; exit 1; }
+/usr/bin/python3 "$checker" "$dir/twice.xlsx" >"$dir/twice.txt" || exit 1
+[ "$(titles "$dir/twice.txt" | cut -f2 | tr '\n' ' ')" = "RecordTime RxLev " ] ||
+    { echo "FAIL: --ies twice"; titles "$dir/twice.txt"; failed=1; }
+[ "$failed" -eq 0 ] && echo "ok: each column once"
+
 # refuses PATTERN ARGS...: fails within 20 s with a message matching PATTERN
 # and leaves no out.xlsx (nor a part of one) behind.
 refuses() {

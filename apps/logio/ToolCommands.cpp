@@ -35,6 +35,7 @@ struct CutArgs {
     std::string to;
     std::string out;
     bool overwrite = false;
+    bool createFolder = false;
 };
 
 // "YYYY-MM-DD HH:MM:SS", a real local time.
@@ -157,6 +158,11 @@ void Cut(const CutArgs& a) {
     ui.PresetFiles("打开", {source});
     ui.PresetFiles("另存为", {out});
     AnswerOverwrite(out, a.overwrite);
+    // The dialog offers to create a missing folder of the target (one level).
+    if (a.createFolder)
+        ui.PresetAnswer(
+            CString::Formatted("文件夹\"%s\"不存在，是否创建？", platform::PathDirectory(out)),
+            IDYES);
 
     CLogioResourceGuard resources;
     CLogfilePartitionDlg dialog;
@@ -194,6 +200,11 @@ void Cut(const CutArgs& a) {
             if (message.Find("结束时间必须大于起始时间") >= 0)
                 Fail("nothing cut: --to must be later than --from");
         }
+        const CString folder = platform::PathDirectory(out);
+        if (refusal.empty() && !a.createFolder && !folder.IsEmpty() &&
+            !platform::PathIsDirectory(folder))
+            Fail(std::string("nothing cut: the folder of ") + out.GetString() +
+                 " does not exist (--create-folder creates it)");
         Fail(refusal.empty() ? "nothing cut" : refusal);
     }
     PrintLogSummary(dialog.GetTargetPath(), false);
@@ -221,5 +232,7 @@ void AddToolCommands(CLI::App& app) {
         ->required();
     c->add_option("--out", cut.out, "The new log (\".log\" is added when it lacks it)")->required();
     c->add_flag("--overwrite", cut.overwrite, "Replace the new log when it exists");
+    c->add_flag("--create-folder", cut.createFolder,
+                "Create the new log's folder when it is missing (its last level only)");
     c->callback([] { Cut(cut); });
 }

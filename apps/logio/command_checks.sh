@@ -222,6 +222,20 @@ tools)
     refuses "error: 目标文件路径不存在！请选择有效的目标文件。" \
         cut "$dir/a.log" --from "2024-03-05 08:00:00" --to "2024-03-05 08:00:05" --out "$dir/none/x.log"
     saw "文件夹\"$dir/none/\"不存在，是否创建？ -> No"
+    saw "the folder of $dir/none/x.log does not exist \(--create-folder creates it\)"
+    # --create-folder answers Yes: the last level is made, and stays when a
+    # time check refuses the cut; two missing levels are not made.
+    accepts cut "$dir/a.log" --create-folder --from "2024-03-05 08:00:00" --to "2024-03-05 08:00:05" \
+        --out "$dir/new/x"
+    grep -q "文件夹\"$dir/new/\"不存在，是否创建？ -> Yes" "$dir/stderr" && [ -f "$dir/new/x.log" ] ||
+        { echo "FAIL: cut into a new folder"; cat "$dir/stdout" "$dir/stderr"; failed=1; }
+    refuses "error: 目标文件夹创建失败！请确认路径是否有效。" cut "$dir/a.log" --create-folder \
+        --from "2024-03-05 08:00:00" --to "2024-03-05 08:00:05" --out "$dir/two/levels/x.log"
+    [ ! -e "$dir/two" ] || { echo "FAIL: a folder two levels up was made"; failed=1; }
+    refuses "结束时间必须大于起始时间" cut "$dir/a.log" --create-folder \
+        --from "2024-03-05 08:00:05" --to "2024-03-05 08:00:05" --out "$dir/kept/x.log"
+    [ -d "$dir/kept" ] && [ ! -e "$dir/kept/x.log" ] ||
+        { echo "FAIL: the folder made before the time checks"; failed=1; }
     cp "$dir/a.log" "$dir/keep.log"
     refuses "日志截取失败！" cut "$dir/a.log" --overwrite --from "2024-03-05 08:00:00" \
         --to "2024-03-05 08:00:05" --out "$dir/a.log"

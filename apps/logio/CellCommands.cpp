@@ -36,6 +36,8 @@ struct CellArgs {
     std::string sheet;
     std::vector<std::string> map;
     std::vector<std::string> custom;
+    std::vector<std::string> unmap;
+    bool listHeaders = false;
 };
 
 struct Choice {
@@ -94,7 +96,11 @@ void ImportCells(const CellArgs& a) {
     const CString file = Absolute(a.file);
     RequireReadable(file);
     CString error;
-    OpenProjectForWriting(a.project, a.wait);
+    // Listing the headers changes nothing: no writer lock for it.
+    if (!a.listHeaders)
+        OpenProjectForWriting(a.project, a.wait);
+    else if (!g_project.Open(a.project.c_str(), &error))
+        Fail(error.GetString());
 
     platform::ui::ConsoleDriver& ui = ConsoleUi();
     ui.PresetFiles("", {file});
@@ -145,6 +151,13 @@ void ImportCells(const CellArgs& a) {
                 step(DialogScript().Select(IDC_NETINFO_SHEET, a.sheet.c_str()));
             }
         }
+        // Dropped first: a header that mapped itself can then take another name.
+        for (const std::string& header : a.unmap) {
+            if (!refusal.empty()) break;
+            const int row = findRow(header);
+            if (row < 0) break;
+            step(DialogScript().Select(IDC_NETINFO_LIST, row).Click(IDC_NETINFO_CLEAR));
+        }
         for (const auto& [header, param] : maps) {
             if (!refusal.empty()) break;
             const int row = findRow(header);
@@ -167,11 +180,24 @@ void ImportCells(const CellArgs& a) {
             else if (refusal.empty() && list.GetItemText(row, 1) != name.c_str())
                 refusal = "--custom: the name \"" + name + "\" was refused";
         }
+        if (refusal.empty() && a.listHeaders) {
+            auto& sheets = *static_cast<CComboBox*>(page2->GetDlgItem(IDC_NETINFO_SHEET));
+            std::printf("sheets:    ");
+            for (int i = 0; i < sheets.GetCount(); ++i)
+                std::printf(" \"%s\"", sheets.GetLBText(i).GetString());
+            std::printf("\n");
+        }
         if (refusal.empty()) {
             std::printf("sheet:      %s\nmapping:\n", page2->GetSheetName().GetString());
             for (int i = 0; i < list.GetItemCount(); ++i)
                 std::printf("  %s -> %s\n", list.GetItemText(i, 0).GetString(),
                             list.GetItemText(i, 1).GetString());
+        }
+        if (refusal.empty() && a.listHeaders) {
+            std::printf("offered:   ");
+            for (const CString& name : page2->GetOffered()) std::printf(" %s", name.GetString());
+            std::printf("\n");
+        } else if (refusal.empty()) {
             step(DialogScript().Finish());
             if (refusal.empty() && !sheet.IsModalEnded()) refusal = "the mapping was refused";
         }
@@ -181,6 +207,10 @@ void ImportCells(const CellArgs& a) {
     ProtocolTypeEnum imported = PROTOCOL_NONE;
     const int result = io.ImportNetInfo(imported);
     if (!refusal.empty()) Fail(refusal);
+    if (a.listHeaders) {  // nothing imported, nothing saved
+        g_project.Close();
+        return;
+    }
     if (result <= 0) Fail("nothing imported");
     for (const auto& t : netinfo::ListNetInfoTables(imported))
         if (t.type == result)
@@ -240,6 +270,12 @@ void AddCellCommands(CLI::App& app) {
         ->delimiter(',');
     cmd->add_option("--custom", a.custom, "Keep a column under a name of your own: HEADER=NAME")
         ->delimiter(',');
+    cmd->add_option("--unmap", a.unmap,
+                    "Leave these columns unmapped (headers; dropped before --map and --custom)")
+        ->delimiter(',');
+    cmd->add_flag("--list-headers", a.listHeaders,
+                  "Show the sheets, the sheet's headers with their mapping and the offered "
+                  "parameters; import nothing");
     AddWaitOption(*cmd, a.wait);
     cmd->callback([] { ImportCells(a); });
 

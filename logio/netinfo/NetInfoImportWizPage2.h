@@ -32,6 +32,8 @@ public:
     const CString& GetPath() const { return m_path; }
     const CString& GetSheetName() const { return m_sheetName; }
     int GetSelectedRow() const { return m_selectedRow; }
+    // The parameters offered for the element type and protocol of the sheet.
+    const std::vector<CString>& GetOffered() const { return m_offered; }
 
     // The first required parameter the mapping lacks, as its message; "" when
     // none is missing.

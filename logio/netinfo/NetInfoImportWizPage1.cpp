@@ -113,17 +113,18 @@ void CNetInfoImportWizPage1::DeriveCodes() {
         if (m_protocolText == p.text) m_protocol = p.code;
 }
 
+const char* CNetInfoImportWizPage1::NextRefusal(const CString& path, int fileKind,
+                                                int elementType) {
+    if (path.IsEmpty()) return "请选择要导入的数据文件!";
+    if (fileKind == NETINFO_FILE_UNKNOWN) return "文件类型错误,请重选!";
+    if (elementType == NETINFO_NONE) return "请选择要导入的网元数据类型!";
+    return nullptr;
+}
+
 LRESULT CNetInfoImportWizPage1::OnWizardNext() {
     UpdateData(TRUE);
     DeriveCodes();
-    const char* refusal = nullptr;
-    if (m_path.IsEmpty())
-        refusal = "请选择要导入的数据文件!";
-    else if (m_fileKind == NETINFO_FILE_UNKNOWN)
-        refusal = "文件类型错误,请重选!";
-    else if (m_elementType == NETINFO_NONE)
-        refusal = "请选择要导入的网元数据类型!";
-    if (refusal) {
+    if (const char* refusal = NextRefusal(m_path, m_fileKind, m_elementType)) {
         LogioMessageBox(refusal, MB_OK | MB_ICONWARNING);
         return -1;
     }

@@ -23,6 +23,10 @@ public:
 
     // The kind of a file from the text after the last point, compared exactly.
     static int FileKindOf(const CString& path);
+    // Why Next refuses these choices, as its message; null when it does not.
+    // The buttons and the combo boxes keep the path set and the type known,
+    // so only the kind of file is refused in practice.
+    static const char* NextRefusal(const CString& path, int fileKind, int elementType);
 
 private:
     void OnBrowse();

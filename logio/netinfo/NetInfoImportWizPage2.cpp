@@ -313,14 +313,19 @@ CString CNetInfoImportWizPage2::MissingParameter(int type, int protocol,
     return "";
 }
 
+CString CNetInfoImportWizPage2::FinishRefusal(int type, int protocol,
+                                              const std::vector<CString>& columns,
+                                              const std::vector<CString>& params,
+                                              const std::vector<CString>& attributes,
+                                              const CString& sheet) {
+    if (columns.empty() || params.empty() || attributes.empty()) return "请选择映射参数！";
+    if (sheet.IsEmpty()) return "数据页名称无效，请重选！";
+    return MissingParameter(type, protocol, params);
+}
+
 BOOL CNetInfoImportWizPage2::OnWizardFinish() {
-    CString refusal;
-    if (m_columns.empty() || m_params.empty() || m_attributes.empty())
-        refusal = "请选择映射参数！";
-    else if (m_sheetName.IsEmpty())
-        refusal = "数据页名称无效，请重选！";
-    else
-        refusal = MissingParameter(m_elementType, m_protocol, m_params);
+    const CString refusal =
+        FinishRefusal(m_elementType, m_protocol, m_columns, m_params, m_attributes, m_sheetName);
     if (refusal.IsEmpty()) return TRUE;
     LogioMessageBox(refusal, MB_OK | MB_ICONWARNING);
     return FALSE;

@@ -38,6 +38,12 @@ public:
     // The first required parameter the mapping lacks, as its message; "" when
     // none is missing.
     static CString MissingParameter(int type, int protocol, const std::vector<CString>& params);
+    // Why Finish refuses a mapping, as its message; "" when it does not. With
+    // Finish disabled while nothing is mapped, and a sheet always named once
+    // loaded, only a missing parameter is refused in practice.
+    static CString FinishRefusal(int type, int protocol, const std::vector<CString>& columns,
+                                 const std::vector<CString>& params,
+                                 const std::vector<CString>& attributes, const CString& sheet);
 
 private:
     bool PrerequisitesMet();

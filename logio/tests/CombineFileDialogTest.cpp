@@ -375,6 +375,46 @@ TEST_F(CombineTest, RefusedMergesKeepTheListAndTheNewPath) {
     EXPECT_EQ(dialog.GetMergeResult(), 3);
 }
 
+// Logs of version 130 or below are left out of an automatic-test merge: the
+// others are merged, the user is told with a question whose answer changes
+// nothing, and the list and the new path stay.
+TEST_F(CombineTest, AMergeWithoutItsOldLogsSaysSoWhateverTheAnswer) {
+    const CString a = Log("a.log", {Ms(8, 0, 0), Ms(8, 0, 1)}, 0, 160, 1, kCs);
+    const CString old = Log("old.log", {Ms(8, 30, 0)}, 5, 120, 1, kCs);
+    const CString b = Log("b.log", {Ms(9, 0, 0)}, 10, 160, 1, kCs);
+    const CString merged = Path("merged.log");
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        std::filesystem::remove(merged.GetString());
+        ScriptedUi ui;
+        CCombineFileDialog dialog;
+        std::vector<CString> kept;
+        CString newPath;
+        ui.ExpectDialog(IDD_COMBINE_FILE)
+            .Select(IDC_COMBINE_KIND, 1)
+            .Click(IDC_COMBINE_ADD)
+            .Click(IDC_COMBINE_BROWSE)
+            .Click(IDOK)
+            .Do([&](CWnd& w) {
+                kept = dialog.GetPaths(1);
+                newPath = w.GetDlgItem(IDC_COMBINE_NEW_PATH)->GetWindowText();
+            })
+            .Cancel();
+        ExpectChosen(ui, {b, old, a});
+        ui.ExpectFileDialog().Save().Answer(merged);
+        ui.ExpectMessage("部分文件版本过旧，未能参与合并。")
+            .Caption("Corvane Zivo")
+            .Icon(0)
+            .Buttons(MB_YESNO)
+            .Answer(answer);
+        Run(dialog);
+        EXPECT_EQ(dialog.GetMergeResult(), 2);
+        EXPECT_EQ(kept, (std::vector<CString>{a, old, b}));
+        EXPECT_EQ(newPath, merged);
+        EXPECT_EQ(SeqNos(merged), (std::vector<int>{0, 1, 10}));
+    }
+}
+
 TEST_F(CombineTest, AMergeWithoutNewPathAsksForOne) {
     const CString a = Log("a.log", {Ms(8, 0, 0)});
     const CString b = Log("b.log", {Ms(9, 0, 0)});

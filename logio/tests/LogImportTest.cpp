@@ -3,10 +3,12 @@
 // messages and its registration of the log in the project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -723,6 +725,88 @@ TEST_F(LogImportTest, ACancelAfterAnImportGivesTwo) {
     EXPECT_NE(g_project.GetNTLog().GetProjectLogFileByPath(first), nullptr);
     EXPECT_EQ(g_project.GetNTLog().GetProjectLogFileByPath(second), nullptr);
     EXPECT_EQ(CStreamManagerCreator::CreateStreamManager()->FindLogfile(second), nullptr);
+}
+
+// ImportLogByName: no dialog, an indoor node, no IE selection. A log of a
+// path already loaded is refused by its importer (-2) and counts as no import.
+TEST_F(LogImportTest, ImportLogByNameAndALogLoadedAlready) {
+    const CString path = Log("n.log", {Rec(1, 1, 7, 2, 1000)}, kHeaderIndoor);
+    const CString other = Log("m.log", {Rec(1, 1, 7, 2, 1000)}, kHeaderIndoor);
+    g_systemConfig.SetRecentLogFile(other);
+    const struct {
+        const char* what;
+        const char* message;  // "" for none
+        int result;
+    } cases[] = {
+        {"first time", "", 1},
+        {"loaded already", "已有同名日志文件：n.log ! \n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedUi ui;
+        if (*c.message) ui.ExpectMessage(c.message).Icon(MB_ICONWARNING).Caption("Corvane Zivo");
+        CIOManager io;
+        EXPECT_EQ(io.ImportLogByName(path), c.result);
+        EXPECT_EQ(io.GetNodeType(), IMPORTER_NONE);
+        // The log is in the project and first in the recent-file list; an
+        // import without a selection stores no import setting.
+        ASSERT_NE(g_project.GetNTLog().GetProjectLogFileByPath(path), nullptr);
+        EXPECT_EQ(g_systemConfig.GetRecentLogFile(0), path);
+        EXPECT_EQ(g_systemConfig.GetRecentLogFile(1), other);
+        EXPECT_TRUE(g_project.GetImpSettingByLogFile(path).empty());
+    }
+    // Re-opening a loaded log is refused the same way and keeps it in the project.
+    ScriptedUi ui;
+    ui.ExpectMessage("已有同名日志文件：n.log ! \n").Icon(MB_ICONWARNING);
+    CIOManager io;
+    EXPECT_EQ(io.OpenLog(path, true), -2);
+    EXPECT_NE(g_project.GetNTLog().GetProjectLogFileByPath(path), nullptr);
+}
+
+// An importer that throws for a log named boom.log, as a foreign one might.
+class CThrowingImporter : public COutdoorLogImporter {
+public:
+    int Import(const CString& path, ILogfile** logfile) override {
+        if (platform::PathFileName(path) == "boom.log") throw std::runtime_error("boom");
+        return COutdoorLogImporter::Import(path, logfile);
+    }
+};
+
+// An exception ends the run of imports and keeps what was imported before it.
+TEST_F(LogImportTest, AnExceptionEndsTheRunAndKeepsWhatWasImported) {
+    const CString good = Log("good.log", {Rec(1, 1, 7, 2, 1000)});
+    const CString boom = Log("boom.log", {Rec(1, 1, 7, 2, 1000)});
+    const CString after = Log("after.log", {Rec(1, 1, 7, 2, 1000)});
+    struct Creator {
+        CIOManager::ImporterCreator previous = CIOManager::SetImporterCreator(
+            IMPORTER_OUTDOOR_LOG, []() -> IImporter* { return new CThrowingImporter; });
+        ~Creator() { CIOManager::SetImporterCreator(IMPORTER_OUTDOOR_LOG, previous); }
+    } creator;
+    const struct {
+        const char* what;
+        std::vector<CString> chosen;
+        int result;
+        std::vector<CString> imported;
+    } cases[] = {
+        {"after an import", {good, boom, after}, 2, {good}},
+        {"before any import", {boom, after}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CStreamManagerCreator::CreateStreamManager()->Clear();
+        for (const CString& path : {good, boom, after}) g_project.RemoveLogFile(path);
+        ScriptedUi ui;
+        ui.ExpectFileDialog().Answer(c.chosen);
+        CIOManager io;
+        EXPECT_EQ(io.ImportLog(IMPORTER_OUTDOOR_LOG), c.result);
+        EXPECT_EQ(io.GetNodeType(), IMPORTER_NONE);
+        for (const CString& path : {good, boom, after}) {
+            const bool imported =
+                std::find(c.imported.begin(), c.imported.end(), path) != c.imported.end();
+            EXPECT_EQ(g_project.GetNTLog().GetProjectLogFileByPath(path) != nullptr, imported)
+                << path.GetString();
+        }
+    }
 }
 
 TEST_F(LogImportTest, AFailedImportIsReportedAndReopeningDropsTheLog) {

@@ -13,6 +13,7 @@
 #include "logio/host/HostFunctions.h"
 #include "logio/host/Project.h"
 #include "logio/netinfo/CustomNetInfoDlg.h"
+#include "logio/netinfo/NetInfoImportWizPage1.h"
 #include "logio/netinfo/NetInfoImportWizPage2.h"
 #include "logio/netinfo/NetInfoImporter.h"
 #include "logio/res/ExchangeResources.h"
@@ -138,6 +139,53 @@ TEST(NetInfoChecks, RequiredParametersPerKind) {
               "请选择CellParameterID映射参数!");
     EXPECT_EQ(CNetInfoImportWizPage2::MissingParameter(2, 1, {"MCC", "MNC", "RNCID"}),
               "请选择NodeBID映射参数!");
+}
+
+// What Next and Finish refuse, in the order they test it. Only the kind of
+// file and a missing parameter get there through the wizard: its buttons and
+// combo boxes keep the rest from being chosen.
+TEST(NetInfoChecks, NextAndFinishRefusals) {
+    const struct {
+        const char* path;
+        int kind;
+        int type;
+        const char* message;
+    } next[] = {
+        {"", NETINFO_FILE_UNKNOWN, NETINFO_NONE, "请选择要导入的数据文件!"},
+        {"a.XLS", NETINFO_FILE_UNKNOWN, NETINFO_NONE, "文件类型错误,请重选!"},
+        {"a.xls", NETINFO_FILE_SHEET, NETINFO_NONE, "请选择要导入的网元数据类型!"},
+        {"a.xls", NETINFO_FILE_SHEET, NETINFO_CELL, nullptr},
+    };
+    for (const auto& c : next) {
+        const char* got = CNetInfoImportWizPage1::NextRefusal(c.path, c.kind, c.type);
+        EXPECT_STREQ(got, c.message) << c.path << " " << c.type;
+    }
+    using P = std::vector<CString>;
+    const P lte{"MCC", "MNC", "Longitude", "Latitude"};
+    const P attributes(lte.size(), "INTEGER");
+    const struct {
+        const char* what;
+        P columns, params, attributes;
+        const char* sheet;
+        const char* message;
+    } finish[] = {
+        {"nothing mapped", {}, {}, {}, "Cells", "请选择映射参数！"},
+        {"no attributes", lte, lte, {}, "Cells", "请选择映射参数！"},
+        {"mapped, no sheet", lte, lte, attributes, "", "数据页名称无效，请重选！"},
+        {"the sheet before the parameters",
+         {"MCC"},
+         {"MCC"},
+         {"INTEGER"},
+         "",
+         "数据页名称无效，请重选！"},
+        {"a parameter missing", {"MCC"}, {"MCC"}, {"INTEGER"}, "Cells", "请选择MNC映射参数!"},
+        {"complete", lte, lte, attributes, "Cells", ""},
+    };
+    for (const auto& c : finish)
+        EXPECT_EQ(CNetInfoImportWizPage2::FinishRefusal(NETINFO_CELL, PROTOCOL_LTE, c.columns,
+                                                        c.params, c.attributes, c.sheet),
+                  c.message)
+            << c.what;
 }
 
 class NetInfoImportTest : public ::testing::Test {
@@ -392,6 +440,69 @@ TEST_F(NetInfoImportTest, TextInACellIdentityAndDamagedWorkbooksStoreNothing) {
         ui.ExpectFileDialog().Answer(Book(book));
         ui.ExpectMessage(kFormatError);
         EXPECT_EQ(m_io.ImportNetInfo(protocol), 0);
+    }
+}
+
+// Refusals of a whole import, each with its message and icon: neighbours
+// before the cells they need (the wizard stays on its first page), and
+// scrambling-code groups the check refuses (nothing is stored).
+TEST_F(NetInfoImportTest, NeighboursBeforeTheirCellsAndBadGroupsAreRefused) {
+    const struct {
+        const char* protocol;
+        const char* type;
+        const char* book;
+        bool tdCells;  // the project holds TD-SCDMA cells already
+        const char* message;
+        UINT icon;
+    } cases[] = {
+        {"TD-SCDMA", "TD邻区", "fr_gsm_nbr.xlsx", false, "在导入TD邻区数据前,请先导入TD小区数据!",
+         MB_ICONWARNING},
+        {"GSM", "GSM邻区", "fr_gsm_nbr.xlsx", true, "在导入GSM邻区数据前,请先导入GSM小区数据!",
+         MB_ICONWARNING},
+        {"TD-SCDMA", "GSM邻区", "fr_gsm_nbr.xlsx", false, "在导入邻区数据前,请先导入TD小区数据!",
+         MB_ICONWARNING},
+        {"TD-SCDMA", "GSM邻区", "fr_gsm_nbr.xlsx", true, "在导入邻区数据前,请先导入GSM小区数据!",
+         MB_ICONWARNING},
+        {"TD-SCDMA", "自定义扰码组", "cpi_range.xlsx", false,
+         "自定义扰码组数据非法,扰码必须为0-127之间的整数,扰码组编号必须为大于0的整数!",
+         MB_ICONSTOP},
+        {"TD-SCDMA", "自定义扰码组", "cpi_twice.xlsx", false,
+         "自定义扰码组数据非法,一个扰码对应了多个扰码组!", MB_ICONSTOP},
+        {"TD-SCDMA", "自定义扰码组", "cpi_incomplete.xlsx", false,
+         "自定义扰码组数据不完整,扰码或扰码组对应的值不能为空!!", MB_ICONSTOP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        g_project.Close();
+        testsupport::TempDir dir{"netinfo-refusal"};
+        ASSERT_TRUE(g_project.Create(dir.Path("proj").c_str()));
+        if (c.tdCells) {
+            ASSERT_EQ(sqlite3_exec(g_project.GetDatabase(), "CREATE TABLE tbl_Cell(CI INTEGER)",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        }
+        const bool check = c.icon == MB_ICONSTOP;  // refused after the wizard
+        int page = -1;
+        platform::ui::ScriptedUi ui;
+        auto& script = ui.ExpectSheet(kWizard)
+                           .Select(IDC_NETINFO_PROTOCOL, c.protocol)
+                           .Select(IDC_NETINFO_TYPE, c.type)
+                           .Click(IDC_NETINFO_BROWSE)
+                           .Next();
+        if (check)
+            script.Finish();
+        else
+            script.Do([&](CWnd& p) { page = Sheet(p).GetActiveIndex(); }).Cancel();
+        ui.ExpectFileDialog().Answer(Book(c.book));
+        ui.ExpectMessage(c.message).Icon(c.icon).Caption("Corvane Zivo");
+        ProtocolTypeEnum protocol = PROTOCOL_NONE;
+        EXPECT_EQ(m_io.ImportNetInfo(protocol), 0);
+        if (!check) {
+            EXPECT_EQ(page, 0);
+        }
+        EXPECT_EQ(Count("SELECT count(*) FROM sqlite_master WHERE name LIKE 'tbl_%' AND "
+                        "name <> 'tbl_Cell'"),
+                  0);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "logio/exchange/SelExportDialog.h"
 #include "logio/exchange/TextExportWizPage2.h"
+#include "logio/exchange/TextExportWizPage3.h"
 #include "logio/facade/IOManager.h"
 #include "logio/host/HostDefs.h"
 #include "logio/host/Project.h"
@@ -337,6 +338,50 @@ TEST_F(TextExportWizardTest, ThirdStepSeparatorsTitleAndUnits) {
               "2021-03-05 08:16:55.000-  -  - -60-  -  \r\n"
               "2021-03-05 08:16:56.000-  -  - -90-  -  \r\n"
               "2021-03-05 08:16:57.000-  -  - -120-  -  \r\n");
+}
+
+// What Finish of the third step refuses, each with its text. Without a file
+// named Finish is disabled as well; the page refuses it all the same.
+TEST_F(TextExportWizardTest, ThirdStepFinishRefusals) {
+    const struct {
+        const char* what;
+        bool browse;      // a file is named
+        bool noSep;       // the custom separator chosen and left empty
+        bool finishable;  // the Finish button is enabled
+        const char* message;
+    } cases[] = {
+        {"no file named", false, false, false, "请指定输出的文本文件名称！"},
+        {"no file named nor separator", false, true, false, "请指定输出的文本文件名称！"},
+        {"no separator", true, true, true, "请设定文本分隔符！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ui::ScriptedUi ui;
+        BOOL finished = TRUE;
+        bool finishable = !c.finishable;
+        DialogScript& script =
+            ui.ExpectSheet(kWizard)
+                .Select(IDC_EXPORT_TREE, "日志文件/a.log/UE1_GSM")
+                .Next()
+                .Select(IDC_EXPORT_TREE, "UE1_GSM/GSM/GSM_Serving_Cell/Radio/RxLev")
+                .Click(IDC_EXPORT_ADD)
+                .Next();
+        if (c.browse) script.Click(IDC_EXPORT_BROWSE);
+        if (c.noSep) script.Click(IDC_EXPORT_SEP_CUSTOM);
+        script
+            .Do([&](CWnd& page) {
+                auto& sheet = *static_cast<CPropertySheet*>(page.GetParent());
+                finishable = (sheet.GetWizardButtons() & PSWIZB_FINISH) != 0;
+                finished = static_cast<CTextExportWizPage3&>(page).OnWizardFinish();
+            })
+            .Cancel();
+        if (c.browse) ui.ExpectFileDialog().Answer(Out().c_str());
+        ui.ExpectMessage(c.message).Icon(0);
+        EXPECT_EQ(m_io.ExportTxt(), 0);
+        EXPECT_FALSE(finished);
+        EXPECT_EQ(finishable, c.finishable);
+        EXPECT_FALSE(std::filesystem::exists(Out()));
+    }
 }
 
 TEST_F(TextExportWizardTest, FailuresAndCancel) {

@@ -8,6 +8,7 @@
 #include "logio/host/ProjectRecords.h"
 #include "logio/host/StreamManager.h"
 #include "logio/res/ExchangeResources.h"
+#include "platform/Path.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PropertySheet.h"
@@ -203,6 +204,43 @@ TEST_F(TextWizardTest, VanishedFileKeepsTheFirstStep) {
     ui.ExpectFileDialog().Answer(m_file.c_str());
     ui.ExpectMessage("初始化信息失败，请重试！").Icon(MB_ICONSTOP);
     EXPECT_EQ(m_io.ImportTxt(), 0);
+}
+
+// Refusals of the third step, each with its text; the wizard stays where it is.
+TEST_F(TextWizardTest, ThirdStepRefusals) {
+    const struct {
+        const char* what;
+        const char* content;
+        const char* config;  // saved from the third step to this path (below the test's folder)
+        const char* message;
+        int page;  // the step the wizard is on afterwards
+    } cases[] = {
+        {"a file without lines", "", nullptr, "数据错误，请重试！", 1},
+        {"a configuration into a missing folder", "RecordTime,RxLev\n2021-03-05 08:16:55:250,-70\n",
+         "none/cfg.imcf", "配置文件保存失败！", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteFile(m_file, c.content);
+        platform::ui::ScriptedUi ui;
+        int page = -1;
+        DialogScript& script = Start(ui).Next().Click(IDC_TEXT_SEP_COMMA).Next();
+        if (c.config) script.Click(IDC_TEXT_CONFIG_BUTTON);
+        script
+            .Do([&](CWnd& p) {
+                page = static_cast<CPropertySheet*>(p.GetParent())->GetActiveIndex();
+            })
+            .Cancel();
+        ui.ExpectFileDialog().Answer(m_file.c_str());
+        const std::string config = c.config ? m_dir.Path(c.config) : std::string();
+        if (c.config) ui.ExpectFileDialog().Save().Title("保存导入配置").Answer(config.c_str());
+        ui.ExpectMessage(c.message).Icon(0);
+        EXPECT_EQ(m_io.ImportTxt(), 0);
+        EXPECT_EQ(page, c.page);
+        if (c.config) {
+            EXPECT_FALSE(platform::PathExists(config.c_str()));
+        }
+    }
 }
 
 TEST_F(TextWizardTest, SavedConfigurationFinishesOnTheFirstStep) {

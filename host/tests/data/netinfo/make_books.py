@@ -234,6 +234,11 @@ def main():
     cpi_header = ["CustomCPIGroupID", "CellParameterID"]
     write_xlsx(os.path.join(out, "cpi.xlsx"),
                [("Groups", cpi_header, [[1, 0], [1, 127], [2, 64], [None, None], [3, 5]])])
+    # Groups the import refuses: a code out of range, one code in two groups,
+    # a row without its group.
+    for name, rows in (("cpi_range", [[1, 0], [2, 128]]), ("cpi_twice", [[1, 5], [2, 5]]),
+                       ("cpi_incomplete", [[1, 5], [None, 6], [0, 300]])):
+        write_xlsx(os.path.join(out, name + ".xlsx"), [("Groups", cpi_header, rows)])
 
     broken_books(out, "--bomb" in sys.argv)
 

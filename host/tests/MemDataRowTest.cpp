@@ -395,7 +395,9 @@ TEST_F(TypesFixture, RowsReadLikeAPlainListThroughRandomChanges) {
         Value v{ie, ie >= 1018, "", false, 0};
         if (v.text) {
             v.null = next(3) == 0;
-            if (!v.null) v.chars = "t" + std::to_string(next(1000));
+            // Appended rather than "t" + ...: GCC 12 at -O2 and above warns
+            // falsely (-Wrestrict) inside the string insert that operator+ makes.
+            if (!v.null) v.chars.append("t").append(std::to_string(next(1000)));
         } else {
             v.raw = next(8) == 0 ? (int64_t(next(100)) << 40 | next(100)) : next(1000);
         }

@@ -120,12 +120,20 @@ log-info)
     chmod 0755 "$dir"
     if [ "$(id -u)" -ne 0 ]; then
         refuses "$dir/secret.log: cannot be read \(permission denied\)" log info "$dir/secret.log"
-    elif command -v setpriv >/dev/null; then
-        as="setpriv --reuid=65534 --regid=65534 --clear-groups"
-        refuses "$dir/secret.log: cannot be read \(permission denied\)" log info "$dir/secret.log"
-        as=
-    else
+    elif ! command -v setpriv >/dev/null; then
         echo "skipped: the permission case needs setpriv when run as root"
+    else
+        as="setpriv --reuid=65534 --regid=65534 --clear-groups"
+        # A tree inside a folder closed to others (a clone in a 0700 folder)
+        # keeps nobody from the command or from this folder: no case to see.
+        if ! $as test -x "$logio"; then
+            echo "skipped: the permission case: the user nobody cannot run $logio"
+        elif ! $as test -x "$dir"; then
+            echo "skipped: the permission case: the user nobody cannot enter $dir"
+        else
+            refuses "$dir/secret.log: cannot be read \(permission denied\)" log info "$dir/secret.log"
+        fi
+        as=
     fi
     ;;
 records-json)

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "host/logstore/LogGenerator.h"
 #include "host/logstore/LogSummary.h"
+#include "platform/Time.h"
 
 namespace {
 
@@ -50,6 +51,15 @@ void ParseDate(const std::string& text, logstore::LogHeader& header) {
     header.year = static_cast<uint16_t>(y);
     header.month = static_cast<uint8_t>(m);
     header.day = static_cast<uint8_t>(d);
+}
+
+// A record's local date and time to the millisecond; its time of day alone
+// when the log's date is none.
+CString RecordTimeText(int64_t seconds, const sys_time& time) {
+    SYSTEMTIME st;
+    if (seconds < 0 || !platform::SecondsToLocal(seconds, st)) return time.toString();
+    return CString::Formatted("%04d-%02d-%02d %02d:%02d:%02d.%03d", st.wYear, st.wMonth, st.wDay,
+                              st.wHour, st.wMinute, st.wSecond, time.millisecond);
 }
 
 void Generate(const GenArgs& a) {
@@ -100,8 +110,8 @@ void PrintLogSummary(const CString& path, bool full) {
     std::printf("date:        %04u-%02u-%02u\n", h.year, h.month, h.day);
     if (full) std::printf("handset:     type %d\n", h.handsetType);
     if (s.hasRecords)
-        std::printf("time range:  %s - %s\n", s.first.toString().GetString(),
-                    s.last.toString().GetString());
+        std::printf("time range:  %s - %s\n", RecordTimeText(s.firstSeconds, s.first).GetString(),
+                    RecordTimeText(s.lastSeconds, s.last).GetString());
     else
         std::printf("time range:  none\n");
     std::printf("records:     %llu\n", static_cast<unsigned long long>(s.records));

@@ -277,12 +277,22 @@ void Plot(const PlotArgs& a) {
     }
     if (!viz::WritePlot(data, bins, options, out, error)) Fail(error);
     size_t shown = 0;
-    for (size_t r = 0; r < data.time.size(); ++r)
-        shown += options.kind == viz::PlotKind::Map ? viz::IsValidFix(data.lon[r], data.lat[r])
-                                                    : !std::isnan(data.value[r]);
+    double first = INFINITY, last = -INFINITY;
+    for (size_t r = 0; r < data.time.size(); ++r) {
+        const bool drawn = options.kind == viz::PlotKind::Map
+                               ? viz::IsValidFix(data.lon[r], data.lat[r])
+                               : !std::isnan(data.value[r]);
+        shown += drawn;
+        if (drawn && !std::isnan(data.time[r])) {
+            first = std::min(first, data.time[r]);
+            last = std::max(last, data.time[r]);
+        }
+    }
     std::printf("wrote %s: %s of %s, %zu %s, %dx%d\n", out.c_str(), a.kind.c_str(), ie.name.c_str(),
                 shown, options.kind == viz::PlotKind::Map ? "points" : "values", options.width,
                 options.height);
+    if (first <= last)
+        std::printf("time span: %s - %s\n", viz::TimeText(first).c_str(), viz::TimeText(last).c_str());
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ tools)
     # Listed by start time whatever the order given; both print what they wrote.
     accepts merge --out "$dir/ab" "$dir/b.log" "$dir/a.log"
     grep -q "合并日志文件 ab.log 成功！" "$dir/stderr" && grep -q "records:     500" "$dir/stdout" &&
-        grep -q "time range:  08:00:00" "$dir/stdout" ||
+        grep -q "time range:  2024-03-05 08:00:00" "$dir/stdout" ||
         { echo "FAIL: merge"; cat "$dir/stdout" "$dir/stderr"; failed=1; }
     "$logio" log dump "$dir/a.log" | tail -n +2 >"$dir/a.jsonl"
     "$logio" log dump "$dir/b.log" | tail -n +2 >"$dir/b.jsonl"

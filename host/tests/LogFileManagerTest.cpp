@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/logstore/LogReader.h"
+#include "host/logstore/LogSummary.h"
 #include "host/logstore/LogTools.h"
 #include "host/logstore/RecordHead.h"
 #include "logio/host/DataStore.h"
@@ -205,6 +206,21 @@ TEST_F(LogFileManagerTest, ExtractFollowsALogPastMidnight) {
     LogHeader h;
     ASSERT_TRUE(ReadHeader(cut, h));
     EXPECT_EQ(h.day, 6);
+}
+
+TEST_F(LogFileManagerTest, SummaryDatesALogPastMidnightTwice) {
+    const CString src = Path("two-nights.log");
+    WriteLog(src, LogHeaderOf(160, 1),
+             {Ms(22, 0, 0, 93), Ms(23, 59, 59), Ms(0, 0, 1), Ms(12, 0, 0), Ms(23, 30, 0),
+              Ms(0, 59, 10, 16)});
+    LogSummary s;
+    ASSERT_TRUE(SummarizeLog(src, s));
+    int64_t first = 0, last = 0;
+    ASSERT_TRUE(platform::LocalTimeToSeconds(2024, 3, 5, 22, 0, 0, first));
+    ASSERT_TRUE(platform::LocalTimeToSeconds(2024, 3, 7, 0, 59, 10, last));
+    EXPECT_EQ(s.firstSeconds, first);
+    EXPECT_EQ(s.lastSeconds, last);
+    EXPECT_EQ(s.last.toString(), "00:59:10.016");
 }
 
 // The record clock consults the calendar once an hour; across the days on

@@ -8,7 +8,9 @@
 
 #include "host/logstore/LogReader.h"
 #include "host/logstore/RecordJson.h"
+#include "testsupport/Environment.h"
 #include "testsupport/Files.h"
+#include "testsupport/LogFiles.h"
 #include "testsupport/JsonLogs.h"
 #include "testsupport/LogRecords.h"
 #include "testsupport/TempFiles.h"
@@ -78,6 +80,29 @@ TEST(RecordJsonTest, HeaderLineAndTimesReadAsWritten) {
               std::string::npos)
         << record;
     EXPECT_NE(record.find(R"("m_dLongitude":0.1,)"), std::string::npos) << record;
+}
+
+// Records carry a time of day; a log that runs past midnight dates them on
+// the next day, and the records a dump leaves out still count.
+TEST(RecordJsonTest, DumpDatesRecordsPastMidnight) {
+    ScopedTimeZone zone("Asia/Shanghai");
+    TempDir dir("json-midnight");
+    const CString log = dir.Path("night.log").c_str();
+    WriteLog(log, LogHeaderOf(),
+             {Ms(23, 0, 0), Ms(23, 59, 59, 500), Ms(0, 0, 1), Ms(12, 0, 0), Ms(23, 30, 0),
+              Ms(0, 10, 0)});
+    const std::string out = dir.Path("dump.jsonl");
+    JsonDumpOptions options;
+    options.from = 3;
+    std::FILE* f = std::fopen(out.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::string error;
+    ASSERT_TRUE(DumpLogAsJsonLines(log, options, f, nullptr, error)) << error;
+    std::fclose(f);
+    const std::string text = ReadFile(out);
+    for (const char* local : {"2024-03-06 12:00:00.000", "2024-03-06 23:30:00.000",
+                              "2024-03-07 00:10:00.000"})
+        EXPECT_NE(text.find(local), std::string::npos) << local << "\n" << text;
 }
 
 TEST(RecordJsonTest, MembersLeftOutKeepTheValuesOfANewRecord) {

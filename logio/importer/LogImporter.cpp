@@ -253,16 +253,43 @@ void CLogImporter::ConvertTest(CTestdataBase* record, CTestdataBase* cumulative,
     }
 }
 
-int CLogImporter::Dispatch(ILogfile* log, const CString& path, int version, double timeOffset,
+double CLogImporter::RecordTimeOffset(double midnight, const CTestdataBase& record) {
+    const int days = m_days.Advance(record.m_RecordTime.ToMilliseconds());
+    if (days == 0) return midnight;
+    if (days != m_offsetDays || midnight != m_offsetMidnight) {
+        m_offsetDays = days;
+        m_offsetMidnight = midnight;
+        // The calendar decides, so that a day of a clock change counts right.
+        // A log without a real date (midnight -1) counts whole days.
+        SYSTEMTIME date;
+        const int64_t next =
+            midnight >= 0 && platform::SecondsToLocal(static_cast<int64_t>(midnight), date)
+                ? platform::LocalMidnightAfter(date.wYear, date.wMonth, date.wDay, days)
+                : -1;
+        m_offset = next >= 0 ? static_cast<double>(next) : midnight + days * 86400.0;
+    }
+    return m_offset;
+}
+
+int CLogImporter::Dispatch(ILogfile* log, const CString& path, int version, double midnight,
                            StreamsByKey& byKey, StreamsByName& byName, CTestdataBase* record,
                            CTestdataBase*& cumulative) {
     const int t = record->m_nRecordType;
     const int s = record->m_nDeviceType;
     const int mode = m_selectionActive;
+    // Streams keep the offset of their last record: the converter dates rows by it.
+    const double timeOffset = RecordTimeOffset(midnight, *record);
     auto decode = [&] { return m_decoder->Decode(version, record, record); };
-    auto resolve = [&] { return ResolveStream(log, path, timeOffset, byKey, byName, record); };
+    auto resolve = [&] {
+        ImportStreamState* state = ResolveStream(log, path, timeOffset, byKey, byName, record);
+        if (state) state->dTimeOffset = timeOffset;
+        return state;
+    };
     auto resolveCumulative = [&] {
-        return ResolveWithCumulative(log, path, timeOffset, byKey, byName, record, cumulative);
+        ImportStreamState* state =
+            ResolveWithCumulative(log, path, timeOffset, byKey, byName, record, cumulative);
+        if (state) state->dTimeOffset = timeOffset;
+        return state;
     };
 
     if (t == RECORD_TEST && (s == 14 || s == 15)) {
@@ -376,6 +403,8 @@ void CLogImporter::PrepareConversion() {
     m_converter->SetDecoder(m_decoder);
     m_decoder->Reset(0, 1);
     m_converter->Reset();
+    m_days.Reset();
+    m_offsetDays = 0;
 
     m_cellTable = m_mapper && m_mapper->HasTable("tbl_Cell");
     m_converter->SetSiteDistance(m_cellTable);

@@ -11,6 +11,7 @@
 #include "logio/host/ProjectRecords.h"
 #include "logio/host/Testdata.h"
 #include "platform/CString.h"
+#include "platform/Time.h"
 
 class CLogFileManager;
 class CProgressWnd;
@@ -99,7 +100,8 @@ protected:
     // Reads the next record; false at the end, on an error or after a
     // cancel (r becomes -1).
     bool ReadNext(CTestdataBase* record, int& r);
-    int Dispatch(ILogfile* log, const CString& path, int version, double timeOffset,
+    // Routes and converts one record; midnight is the log's date.
+    int Dispatch(ILogfile* log, const CString& path, int version, double midnight,
                  StreamsByKey& byKey, StreamsByName& byName, CTestdataBase* record,
                  CTestdataBase*& cumulative);
     // Closes the progress window when one is open.
@@ -109,6 +111,10 @@ protected:
     void PrepareConversion();
     // Destroys the run's stream states.
     static void DeleteStates(StreamsByKey& byKey);
+    // The time offset of a record: midnight (the log's date) moved on by the
+    // days the log has run past midnight so far. Every record of the log
+    // goes through here, in log order.
+    double RecordTimeOffset(double midnight, const CTestdataBase& record);
 
     RecordConverter* m_converter;
     IDecoder* m_decoder;
@@ -139,6 +145,12 @@ private:
     CString ShortLogName(const CString& path) const;
 
     CRecordPool m_pool;
+    // Days past the log's date, and the offset they give (worked out again
+    // only when the day changes).
+    platform::CDayCount m_days;
+    int m_offsetDays = 0;
+    double m_offsetMidnight = 0;
+    double m_offset = 0;
     friend class CLogImporterTestAccess;
 };
 

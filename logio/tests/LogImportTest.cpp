@@ -670,6 +670,46 @@ TEST_F(LogImportTest, AStreamListsExactlyTheIEsOfItsRows) {
     }
 }
 
+// Records carry a time of day only: a log that runs past midnight, here
+// twice and into a new month, dates each row on its own day, whatever the
+// kind of the log; the stream's span runs from the first day to the last.
+TEST_F(LogImportTest, ALogPastMidnightDatesItsRowsDayByDay) {
+    constexpr int h = 3600000;
+    const std::vector<std::string> records{
+        Rec(1, 1, 2, 2, 22 * h),
+        Rec(1, 1, 2, 2, 24 * h - 1000),
+        Rec(7, 0, 0, 0, 1000, R"(,"m_nEventID":1601)"),  // an event of the whole log
+        Rec(1, 1, 2, 2, 2000),
+        Rec(1, 1, 2, 2, 12 * h),
+        Rec(1, 1, 2, 2, 23 * h + 1800000),
+        Rec(1, 1, 2, 2, 600000),
+    };
+    const double d1 = static_cast<double>(platform::LocalMidnight(2024, 2, 28));
+    const double d2 = static_cast<double>(platform::LocalMidnight(2024, 2, 29));
+    const double d3 = static_cast<double>(platform::LocalMidnight(2024, 3, 1));
+    const std::vector<double> times{d1 + 22 * 3600, d1 + 86399,      d2 + 1,     d2 + 2,
+                                    d2 + 12 * 3600, d2 + 23.5 * 3600, d3 + 600};
+    for (const int kind : {logstore::LOG_KIND_STORED, logstore::LOG_KIND_CS}) {
+        SCOPED_TRACE(kind);
+        CStreamManagerCreator::CreateStreamManager()->Clear();
+        const std::string header =
+            R"({"header":{"version":160,"testType":1,"year":2024,"month":2,"day":28,)"
+            R"("handsetType":0,"kind":)" + std::to_string(kind) + "}}";
+        const CString path = Log(std::to_string(kind) + "/night.log", records, header.c_str());
+        ScriptedUi ui;
+        CIOManager io;
+        ASSERT_EQ(io.OpenLog(path, false), 1);
+        ILogfile* log = CStreamManagerCreator::CreateStreamManager()->FindLogfile(path);
+        ASSERT_NE(log, nullptr);
+        IDataStream* stream = log->GetStreams().at("night_QVM8110_TD(1)");
+        std::vector<double> got;
+        for (const auto& [sync, row] : stream->GetRows()) got.push_back(row->GetRecordTime());
+        EXPECT_EQ(got, times);
+        EXPECT_DOUBLE_EQ(stream->GetStartTime(), times.front());
+        EXPECT_DOUBLE_EQ(stream->GetEndTime(), times.back());
+    }
+}
+
 TEST_F(LogImportTest, ALogOfALoadedTitleIsSkipped) {
     const CString first = Log("one/same.log", {Rec(1, 1, 7, 2, 1000)});
     const CString second = Log("two/same.log", {Rec(1, 1, 7, 2, 1000)});

@@ -42,6 +42,19 @@ void NextDay(int& year, int& month, int& day) {
     day = tm.tm_mday;
 }
 
+int64_t LocalMidnightAfter(int year, int month, int day, int days) {
+    if (LocalMidnight(year, month, day) < 0) return -1;
+    // Noon of the day sought, normalised by the calendar, names its date.
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day + days;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    if (std::mktime(&tm) == static_cast<std::time_t>(-1)) return -1;
+    return LocalMidnight(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
 bool SecondsToLocal(int64_t seconds, SYSTEMTIME& st) {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};

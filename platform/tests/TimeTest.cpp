@@ -36,3 +36,34 @@ TEST(TimeTest, DateTimeStatus) {
     EXPECT_EQ(bad.ToSeconds(), -1);
     EXPECT_EQ(bad.Format(), "");
 }
+
+TEST(TimeTest, DayCountMovesOnPastMidnightOnly) {
+    constexpr uint32_t h = 3600u * 1000u;
+    // Times of day in log order and the day each belongs to.
+    const struct {
+        uint32_t ms;
+        int day;
+    } records[] = {
+        {22 * h, 0},
+        {23 * h + 59 * 60000u, 0},
+        {23 * h + 58 * 60000u, 0},  // a little out of order
+        {5 * 60000u, 1},            // past midnight
+        {1 * h + 30 * 60000u, 1},
+        {1 * h, 1},                 // the hour repeated when summer time ends
+        {23 * h, 1},
+        {10 * 1000u, 2},            // and past the next midnight
+        {86400000u + 20 * 1000u, 2},  // taken modulo a day
+    };
+    CDayCount days;
+    for (const auto& r : records) EXPECT_EQ(days.Advance(r.ms), r.day) << r.ms;
+    days.Reset();
+    EXPECT_EQ(days.Advance(1000), 0);
+}
+
+TEST(TimeTest, LocalMidnightAfterDays) {
+    ScopedTimeZone tz("Europe/Berlin");
+    EXPECT_EQ(LocalMidnightAfter(2024, 3, 30, 0), LocalMidnight(2024, 3, 30));
+    EXPECT_EQ(LocalMidnightAfter(2024, 3, 30, 2), LocalMidnight(2024, 4, 1));  // over the clock change
+    EXPECT_EQ(LocalMidnightAfter(2024, 12, 31, 1), LocalMidnight(2025, 1, 1));
+    EXPECT_EQ(LocalMidnightAfter(2024, 2, 30, 1), -1);
+}

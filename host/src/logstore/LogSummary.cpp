@@ -1,6 +1,7 @@
 #include "host/logstore/LogSummary.h"
 
 #include "host/logstore/LogReader.h"
+#include "host/logstore/LogTools.h"
 #include "logio/host/Decode.h"
 
 namespace logstore {
@@ -18,9 +19,15 @@ bool SummarizeLog(const CString& path, LogSummary& s, CString* error) {
     CDecoder decoder;
     CTestdataBase record;
     const int version = static_cast<int>(s.header.version);
+    CRecordClock clock(s.header);
     while (reader.Next(record)) {
-        if (!s.hasRecords) s.first = record.m_RecordTime;
+        const int64_t seconds = clock.Seconds(record.m_RecordTime.ToMilliseconds());
+        if (!s.hasRecords) {
+            s.first = record.m_RecordTime;
+            s.firstSeconds = seconds;
+        }
         s.last = record.m_RecordTime;
+        s.lastSeconds = seconds;
         s.hasRecords = true;
         ++s.records;
         ++s.byType[record.m_nRecordType];

@@ -40,12 +40,9 @@ CRecordClock::CRecordClock(const LogHeader& h) : m_year(h.year), m_month(h.month
 
 int64_t CRecordClock::Seconds(uint32_t msOfDay) {
     if (m_midnight < 0) return -1;
-    msOfDay %= 86400000u;
-    if (!m_first && msOfDay + 12u * 3600u * 1000u < m_lastMs) {
-        platform::NextDay(m_year, m_month, m_day);
-    }
-    m_first = false;
-    m_lastMs = msOfDay;
+    msOfDay %= platform::CDayCount::kDayMs;
+    const int before = m_days.Days();
+    if (m_days.Advance(msOfDay) != before) platform::NextDay(m_year, m_month, m_day);
     const uint32_t s = msOfDay / 1000;
     const int hour = static_cast<int>(s / 3600);
     // Local offsets change on whole hours, so a valid start of the hour plus

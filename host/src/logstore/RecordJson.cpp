@@ -21,6 +21,7 @@
 #include "host/logstore/BlockTable.h"
 #include "host/logstore/RecordHead.h"
 #include "platform/Encoding.h"
+#include "platform/Time.h"
 
 namespace logstore {
 
@@ -616,8 +617,22 @@ bool ReadRecord(const JsonNode& root, CTestdataBase& r, ReadContext& ctx) {
 struct CRecordJsonWriter::Impl {
     JsonWriter writer;
     LogHeader header;
+    // The records' date: the header's, moved on past midnight.
+    LogHeader dated;
+    platform::CDayCount days;
     void Start() { writer.Clear(); }
     std::string_view Text() const { return writer.Text(); }
+    void Advance(uint32_t msOfDay) {
+        const int before = days.Days();
+        if (days.Advance(msOfDay) == before) return;
+        int y = dated.year, m = dated.month, d = dated.day;
+        // A header without a real date keeps it.
+        if (platform::LocalMidnight(y, m, d) < 0) return;
+        platform::NextDay(y, m, d);
+        dated.year = static_cast<uint16_t>(y);
+        dated.month = static_cast<uint8_t>(m);
+        dated.day = static_cast<uint8_t>(d);
+    }
 };
 
 CRecordJsonWriter::CRecordJsonWriter() : m_impl(std::make_unique<Impl>()) {}
@@ -626,6 +641,8 @@ CRecordJsonWriter::~CRecordJsonWriter() = default;
 std::string_view CRecordJsonWriter::Header(const LogHeader& header) {
     Impl& m = *m_impl;
     m.header = header;
+    m.dated = header;
+    m.days.Reset();
     m.Start();
     JsonOut out(m.writer, m.header);
     m.writer.StartObject();
@@ -634,11 +651,14 @@ std::string_view CRecordJsonWriter::Header(const LogHeader& header) {
     return m.Text();
 }
 
+void CRecordJsonWriter::Pass(uint32_t msOfDay) { m_impl->Advance(msOfDay); }
+
 std::string_view CRecordJsonWriter::Record(const CTestdataBase& record, uint64_t index) {
     Impl& m = *m_impl;
     auto& r = const_cast<CTestdataBase&>(record);
+    m.Advance(r.m_RecordTime.ToMilliseconds());
     m.Start();
-    JsonOut out(m.writer, m.header);
+    JsonOut out(m.writer, m.dated);
     m.writer.StartObject();
     out.Key("record");
     out.Value(index);
@@ -822,13 +842,18 @@ bool DumpLogAsJsonLines(const CString& path, const JsonDumpOptions& o, std::FILE
         reportDamage(frameAt);
         before = reader.Position();
         const uint64_t at = index++;
-        if (at < o.from) continue;
         CRecordCodec::Peek peek;
-        if (!o.types.empty() && CRecordCodec::PeekHeader(payload, len, peek) &&
-            std::find(o.types.begin(), o.types.end(), peek.recordType) == o.types.end())
+        const bool peeked = CRecordCodec::PeekHeader(payload, len, peek);
+        // Records not printed still move the date on past midnight.
+        if (at < o.from || (!o.types.empty() && peeked &&
+                            std::find(o.types.begin(), o.types.end(), peek.recordType) ==
+                                o.types.end())) {
+            if (peeked) json.Pass(peek.msOfDay);
             continue;
+        }
         if (!CRecordCodec::Read(payload, len, record) ||
             !decoder.Decode(version, &record, &record)) {
+            if (peeked) json.Pass(peek.msOfDay);
             if (onDamage)
                 onDamage("record " + std::to_string(at) + " at byte " + std::to_string(frameAt) +
                          " is damaged; skipped");

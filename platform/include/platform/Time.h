@@ -27,6 +27,36 @@ int64_t LocalMidnight(int year, int month, int day);
 // The calendar day after a date (worked out at noon, so that no clock change
 // moves it).
 void NextDay(int& year, int& month, int& day);
+// Seconds since 1970 of local midnight days after the given date; -1 when the
+// date is invalid.
+int64_t LocalMidnightAfter(int year, int month, int day, int days);
+
+// The days a log has run, for records that carry a time of day only: a time
+// of day more than kFallBackMs earlier than the previous record's belongs to
+// the next day (the log ran past midnight). Smaller steps back (records a
+// little out of order, the hour repeated when summer time ends) stay on the
+// same day. Give it every record in log order.
+class CDayCount {
+public:
+    static constexpr uint32_t kDayMs = 86400000u;
+    static constexpr uint32_t kFallBackMs = 3u * 3600u * 1000u;
+    // Days after the first record's date of the record at msOfDay (taken
+    // modulo a day).
+    int Advance(uint32_t msOfDay) {
+        msOfDay %= kDayMs;
+        if (!m_first && msOfDay + kFallBackMs < m_lastMs) ++m_days;
+        m_first = false;
+        m_lastMs = msOfDay;
+        return m_days;
+    }
+    int Days() const { return m_days; }
+    void Reset() { *this = CDayCount(); }
+
+private:
+    bool m_first = true;
+    uint32_t m_lastMs = 0;
+    int m_days = 0;
+};
 // Seconds since 1970 of a local date and time; false when the fields name no real time.
 bool LocalTimeToSeconds(int year, int month, int day, int hour, int minute, int second,
                         int64_t& out);

@@ -18,6 +18,9 @@ struct LogSummary {
     uint64_t undecodable = 0;        // records whose content does not decode
     bool hasRecords = false;
     sys_time first, last;
+    // Local seconds since 1970 of the first and last record's whole second,
+    // the date moved on past midnight; -1 when the header's date is none.
+    int64_t firstSeconds = -1, lastSeconds = -1;
 };
 
 // Reads the whole log. False, with a reason, when it is not a log.

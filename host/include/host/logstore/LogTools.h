@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "host/logstore/LogFormat.h"
+#include "platform/Time.h"
 
 namespace logstore {
 
 // Calendar time of records: the header's date, moved on a day whenever the
-// time of day falls back by more than twelve hours (a log past midnight).
+// time of day falls back past midnight (platform::CDayCount).
 class CRecordClock {
 public:
     explicit CRecordClock(const LogHeader& header);
@@ -23,8 +24,7 @@ public:
 private:
     int m_year, m_month, m_day;
     int64_t m_midnight = -1;
-    uint32_t m_lastMs = 0;
-    bool m_first = true;
+    platform::CDayCount m_days;
     // The local time of the start of the last hour asked for: records of one
     // hour share it, so the calendar is consulted once an hour, not per record.
     int m_hourKey = -1;  // day serial * 24 + hour; -1 none

@@ -37,11 +37,14 @@ public:
     CRecordJsonWriter& operator=(const CRecordJsonWriter&) = delete;
 
     // The header line (without its newline); the header's date is also the
-    // date of the records' local times.
+    // date of the records' local times, moved on a day each time they run
+    // past midnight (records are given in log order).
     std::string_view Header(const LogHeader& header);
     // The record's line (without its newline); index is its position among
     // the log's records, written as "record" first.
     std::string_view Record(const CTestdataBase& record, uint64_t index);
+    // A record left out of the lines, so that the date still follows its time.
+    void Pass(uint32_t msOfDay);
 
 private:
     struct Impl;

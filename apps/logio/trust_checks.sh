@@ -1,0 +1,75 @@
+#!/bin/sh
+# Times and values a user can trust, through the commands: logs past
+# midnight dated day by day, damaged logs reported on import, text fields
+# that do not read refused and reported, the text stream's protocol, and one
+# way to print no value.
+#   trust_checks.sh LOGIO DATA WORKDIR midnight
+set -u
+. "$(dirname "$0")/refusal.sh"
+logio=$1
+data=$2
+dir=$3
+group=$4
+rm -rf "$dir"
+mkdir -p "$dir"
+failed=0
+export TZ=Asia/Shanghai
+export LOGIO_SYSTEM_CONFIG="$dir/system.conf"
+p="$dir/proj"
+"$logio" project init "$p" >/dev/null || exit 1
+
+# run WHAT COMMAND...: the command succeeds; its output in $dir/stdout and $dir/stderr.
+run() {
+    what=$1
+    shift
+    if "$logio" "$@" >"$dir/stdout" 2>"$dir/stderr"; then
+        echo "ok: $what"
+    else
+        echo "FAIL ($what): logio $*"
+        sed 's/^/  got: /' "$dir/stderr" | head -20
+        failed=1
+    fi
+}
+# out PATTERN [FILE]: the last command's stdout (or FILE) has a line matching PATTERN.
+out() {
+    grep -Eq -- "$1" "${2:-$dir/stdout}" ||
+        { echo "FAIL: no line $1 in ${2:-stdout}"; sed 's/^/  got: /' "${2:-$dir/stdout}" | head -20; failed=1; }
+}
+err() { out "$1" "$dir/stderr"; }
+
+case "$group" in
+midnight)
+    # Once past midnight (about 80 minutes from 23:30), and twice (about 40
+    # hours from 22:00).
+    "$logio" gen-log "$dir/once.log" --records 2000 --start 23:30:00 --step-ms 2400 \
+        --handsets 1 --no-lte --no-scanners >/dev/null || exit 1
+    "$logio" gen-log "$dir/twice.log" --records 300 --start 22:00:00 --step-ms 480000 \
+        --handsets 1 --no-lte --no-scanners >/dev/null || exit 1
+    run "log info, once" log info "$dir/once.log"
+    out '^time range:  2024-03-05 23:3[0-9:.]+ - 2024-03-06 0[01]:'
+    run "log info, twice" log info "$dir/twice.log"
+    out '^time range:  2024-03-05 22:[0-9:.]+ - 2024-03-07 '
+    run "log dump dates the records of each day" log dump "$dir/twice.log"
+    tail -1 "$dir/stdout" >"$dir/last"
+    out '"local":"2024-03-07 ' "$dir/last"
+    run "import" import "$p" "$dir/once.log" "$dir/twice.log"
+    out '^  time span: 2024-03-05 23:3[0-9:.]+ - 2024-03-06 0[01]:'
+    out '^  time span: 2024-03-05 22:[0-9:.]+ - 2024-03-07 '
+    run "streams" streams "$p"
+    out '^  time span:  2024-03-05 22:[0-9:.]+ - 2024-03-07 '
+    stream=$(grep -E '^twice_' "$dir/stdout" | head -1)
+    run "rows" rows "$p" --stream "$stream" --ies RecordID --format tsv
+    tail -n +2 "$dir/stdout" | cut -f1 >"$dir/times"
+    sort -c "$dir/times" 2>/dev/null || { echo "FAIL: rows are not in time order"; failed=1; }
+    head -1 "$dir/times" | grep -q '^2024-03-05 22:' || { echo "FAIL: first row's day"; failed=1; }
+    tail -1 "$dir/times" | grep -q '^2024-03-07 ' || { echo "FAIL: last row's day"; failed=1; }
+    grep -q '^2024-03-06 ' "$dir/times" || { echo "FAIL: no row on the day between"; failed=1; }
+    run "timeline" plot "$p" --stream "$stream" --ie RecordID --kind timeline --out "$dir/t.png"
+    out '^time span: 2024-03-05 22:[0-9:.]+ - 2024-03-07 '
+    ;;
+*)
+    echo "unknown group $group"
+    exit 2
+    ;;
+esac
+exit $failed

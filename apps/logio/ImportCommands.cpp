@@ -37,8 +37,21 @@ CString SpanText(double seconds) {
 void PrintStreams(const CString& path) {
     ILogfile* log = CStreamManagerCreator::CreateStreamManager()->FindLogfile(path);
     if (!log) return;
-    std::printf("log:        %s (%d rows, %zu streams)\n", path.GetString(), log->GetRowCount(),
+    // Damaged records were skipped and the rest imported: say where, as log dump does.
+    const LogDamage& damage = log->GetDamage();
+    for (const DamagedStretch& d : damage.stretches)
+        std::fprintf(stderr, "logio: %s: %llu damaged record(s) skipped between byte %llu and byte %llu\n",
+                     path.GetString(), static_cast<unsigned long long>(d.records),
+                     static_cast<unsigned long long>(d.from), static_cast<unsigned long long>(d.to));
+    if (damage.stretchCount > damage.stretches.size())
+        std::fprintf(stderr, "logio: %s: and %llu more damaged stretches\n", path.GetString(),
+                     static_cast<unsigned long long>(damage.stretchCount - damage.stretches.size()));
+    std::printf("log:        %s (%d rows, %zu streams", path.GetString(), log->GetRowCount(),
                 log->GetStreams().size());
+    if (!damage.Empty())
+        std::printf(", %llu damaged records skipped",
+                    static_cast<unsigned long long>(damage.records));
+    std::printf(")\n");
     for (const auto& [name, stream] : log->GetStreams()) {
         std::printf("stream:     %s (%s, type %d)\n", name.GetString(),
                     stream->GetProtocol().IsEmpty() ? "no protocol"

@@ -3,7 +3,7 @@
 # midnight dated day by day, damaged logs reported on import, text fields
 # that do not read refused and reported, the text stream's protocol, and one
 # way to print no value.
-#   trust_checks.sh LOGIO DATA WORKDIR midnight
+#   trust_checks.sh LOGIO DATA WORKDIR midnight|damaged
 set -u
 . "$(dirname "$0")/refusal.sh"
 logio=$1
@@ -66,6 +66,22 @@ midnight)
     grep -q '^2024-03-06 ' "$dir/times" || { echo "FAIL: no row on the day between"; failed=1; }
     run "timeline" plot "$p" --stream "$stream" --ie RecordID --kind timeline --out "$dir/t.png"
     out '^time span: 2024-03-05 22:[0-9:.]+ - 2024-03-07 '
+    ;;
+damaged)
+    "$logio" gen-log "$dir/whole.log" --records 20000 --handsets 1 --no-lte --no-scanners \
+        >/dev/null || exit 1
+    # Cut off in the middle of a record, and spoiled in the middle.
+    head -c 2000000 "$dir/whole.log" >"$dir/cut.log"
+    cp "$dir/whole.log" "$dir/spoilt.log"
+    printf 'XXXXXXXXXXXXXXXX' | dd of="$dir/spoilt.log" bs=1 seek=1000000 conv=notrunc 2>/dev/null
+    run "a cut log imports" import "$p" "$dir/cut.log"
+    err "cut.log: 1 damaged record\(s\) skipped between byte [0-9]+ and byte 2000000$"
+    out "^log: +$dir/cut.log \([0-9]+ rows, [0-9]+ streams, 1 damaged records skipped\)$"
+    run "a spoilt log imports" import "$p" "$dir/spoilt.log"
+    err "spoilt.log: [0-9]+ damaged record\(s\) skipped between byte 99[0-9]{4} and byte 100[0-9]{4}$"
+    out "^log: +$dir/spoilt.log .*damaged records skipped\)$"
+    run "a sound log says nothing of damage" import "$p" "$dir/whole.log"
+    grep -q 'damaged record' "$dir/stdout" "$dir/stderr" && { echo "FAIL: damage reported"; failed=1; }
     ;;
 *)
     echo "unknown group $group"

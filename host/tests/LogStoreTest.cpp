@@ -214,6 +214,19 @@ TEST_F(LogStoreTest, DamagedRecordsAreSkippedAndCounted) {
     uint64_t skipped = 0;
     EXPECT_EQ(SeqNos(path, &skipped), (std::vector<int>{0, 1, 3, 4, 6, 8, 9}));
     EXPECT_EQ(skipped, 3u);
+    // Each stretch of damage runs from the end of the intact record before it
+    // to the start of the next.
+    CLogReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    CTestdataBase r;
+    while (reader.Next(r)) {
+    }
+    const LogDamage& damage = reader.Damage();
+    EXPECT_EQ(damage.records, 3u);
+    EXPECT_EQ(damage.stretchCount, 3u);
+    EXPECT_EQ(damage.stretches, (std::vector<DamagedStretch>{{1, offsets[2], offsets[3]},
+                                                             {1, offsets[5], offsets[6]},
+                                                             {1, offsets[7], offsets[8]}}));
 }
 
 TEST_F(LogStoreTest, TruncatedAndPaddedLogsKeepTheirIntactRecords) {
@@ -226,6 +239,13 @@ TEST_F(LogStoreTest, TruncatedAndPaddedLogsKeepTheirIntactRecords) {
         WriteBytes(path, std::vector<unsigned char>(bytes.begin(), bytes.begin() + cut));
         EXPECT_EQ(SeqNos(path, &skipped), (std::vector<int>{0, 1, 2, 3}));
         EXPECT_EQ(skipped, 1u);
+        CLogReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        CTestdataBase r;
+        while (reader.Next(r)) {
+        }
+        EXPECT_EQ(reader.Damage().stretches,
+                  (std::vector<DamagedStretch>{{1, offsets[4], static_cast<uint64_t>(cut)}}));
     }
 
     // Garbage between records and after the last.

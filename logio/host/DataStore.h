@@ -9,6 +9,7 @@
 
 #include "logio/host/IEBaseStruct.h"
 #include "logio/host/HostDefs.h"
+#include "logio/host/LogDamage.h"
 #include "platform/CString.h"
 
 class CTestdataBase;
@@ -70,6 +71,8 @@ public:
     sys_time GetRecordEndTime();
     // Damaged records skipped while reading the open log.
     uint64_t GetSkippedRecords() const;
+    // The same records by the stretches of the file they lay in.
+    const LogDamage& GetDamage() const;
 
     // Merges the logs, in list order, into a new log of version 600 at
     // newPath. mode 1 replaces an existing newPath, mode 0 refuses to.

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "logio/host/LogDamage.h"
 #include "logio/host/MemDataRow.h"
 #include "platform/CString.h"
 
@@ -136,6 +137,10 @@ public:
     virtual double GetMinLongitude() const = 0;
     virtual double GetMaxLatitude() const = 0;
     virtual double GetMinLatitude() const = 0;
+    // Damaged records the import skipped (none for a log that was not read
+    // from a stored log).
+    virtual void SetDamage(const LogDamage& damage) = 0;
+    virtual const LogDamage& GetDamage() const = 0;
 };
 
 class IStreamManager {

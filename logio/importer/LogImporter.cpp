@@ -378,6 +378,8 @@ int CLogImporter::Run(const CString& path, ILogfile** logfile) {
                 m_progress->SetPos(100);
                 m_progress->PeekAndPump(TRUE);
                 CloseProgress();
+                // What the store skipped goes with the log, for the host to report.
+                (*logfile)->SetDamage(m_store->GetDamage());
                 Finish(byKey, byName, *logfile);
             }
         }

@@ -312,6 +312,15 @@ TEST_F(LogImportTest, DamagedRecordsAreSkippedAndTheRestImports) {
     const size_t rows = log->GetStreams().at("damaged_QVM8110_TD(1)")->GetRows().size();
     EXPECT_LT(rows, 40u);
     EXPECT_GT(rows, 30u);
+    // The log tells what was skipped and where, for the host to report.
+    const LogDamage& damage = log->GetDamage();
+    EXPECT_EQ(damage.records, 40u - rows);
+    ASSERT_EQ(damage.stretches.size(), 1u);
+    EXPECT_EQ(damage.stretchCount, 1u);
+    const uint64_t size = std::filesystem::file_size(path.GetString());
+    EXPECT_LE(damage.stretches[0].from, size / 2);
+    EXPECT_GE(damage.stretches[0].to, size / 2 + 4);
+    EXPECT_LT(damage.stretches[0].to - damage.stretches[0].from, 1000u);
 }
 
 // ---- stream resolution

@@ -72,6 +72,8 @@ void CLogFileManager::CloseReadingFile() {
 
 uint64_t CLogFileManager::GetSkippedRecords() const { return m_impl->reader.Skipped(); }
 
+const LogDamage& CLogFileManager::GetDamage() const { return m_impl->reader.Damage(); }
+
 void CLogFileManager::GetLogFileDate(int& year, int& month, int& day) {
     year = m_file.m_year;
     month = m_file.m_month;

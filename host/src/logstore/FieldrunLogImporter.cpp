@@ -201,6 +201,7 @@ int CFieldrunLogImporter::Import(const CString& path, ILogfile** logfile) {
             manager->RemoveLogfile(path);
             return 0;
         }
+        log->SetDamage(reader.Damage());
         if (logfile) *logfile = log;
         return 1;
     }
@@ -225,6 +226,7 @@ int CFieldrunLogImporter::Import(const CString& path, ILogfile** logfile) {
         return 0;
     }
     Finish(*log);
+    log->SetDamage(reader.Damage());
     m_streams.clear();
     if (logfile) *logfile = log;
     return 1;

@@ -58,6 +58,7 @@ bool CLogReader::Open(const CString& path, CString* error) {
     m_inDamage = false;
     m_damageStarts = 0;
     m_skipped = 0;
+    m_damage = LogDamage();
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }
@@ -98,9 +99,17 @@ bool CLogReader::Refill(size_t need) {
     return m_end - m_begin >= need;
 }
 
+void CLogReader::BeginDamage() {
+    if (m_inDamage) return;
+    m_inDamage = true;
+    m_damageFrom = Position();
+}
+
 void CLogReader::EndDamage() {
     if (!m_inDamage) return;
-    m_skipped += std::max<uint64_t>(1, m_damageStarts);
+    const uint64_t count = std::max<uint64_t>(1, m_damageStarts);
+    m_skipped += count;
+    m_damage.Add(count, m_damageFrom, Position());
     m_inDamage = false;
     m_damageStarts = 0;
 }
@@ -109,7 +118,7 @@ bool CLogReader::NextPayload(const unsigned char*& payload, uint32_t& len) {
     if (m_fd < 0) return false;
     for (;;) {
         if (!Fill(kFrameHead)) {
-            if (m_end > m_begin) m_inDamage = true;  // a cut-off frame head at the end
+            if (m_end > m_begin) BeginDamage();  // a cut-off frame head at the end
             m_begin = m_end;
             EndDamage();
             return false;
@@ -127,13 +136,13 @@ bool CLogReader::NextPayload(const unsigned char*& payload, uint32_t& len) {
                     return true;
                 }
             }
-            m_inDamage = true;
+            BeginDamage();
             ++m_damageStarts;
             ++m_begin;
             continue;
         }
         // Damage: look for the next possible frame start.
-        m_inDamage = true;
+        BeginDamage();
         const void* next =
             std::memchr(m_buf.data() + m_begin + 1, kFrameSync & 0xFF, m_end - m_begin - 1);
         m_begin = next ? static_cast<size_t>(static_cast<const unsigned char*>(next) - m_buf.data())
@@ -147,6 +156,7 @@ bool CLogReader::Next(CTestdataBase& record) {
     while (NextPayload(payload, len)) {
         if (CRecordCodec::Read(payload, len, record)) return true;
         ++m_skipped;
+        m_damage.Add(1, Position() - kFrameHead - len, Position());
     }
     return false;
 }

@@ -285,10 +285,13 @@ public:
     std::map<CString, IDataStream*>& GetStreams() override { return m_streams; }
     int GetRowCount() const override { return m_rowCount; }
     void SetRowCount(int c) override { m_rowCount = c; }
+    void SetDamage(const LogDamage& damage) override { m_damage = damage; }
+    const LogDamage& GetDamage() const override { return m_damage; }
 
 private:
     CString m_path;
     CString m_name;
+    LogDamage m_damage;
     int m_version = 0;
     int m_sourceKind = 0;
     int m_outdoor = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/logstore/LogFormat.h"
+#include "logio/host/LogDamage.h"
 #include "logio/host/Testdata.h"
 
 namespace logstore {
@@ -33,8 +34,11 @@ public:
     bool Next(CTestdataBase& record);
 
     // Damaged records skipped so far: one per frame start found in a damaged
-    // stretch, at least one per stretch.
+    // stretch, at least one per stretch, and each intact frame whose record
+    // does not read (Next).
     uint64_t Skipped() const { return m_skipped; }
+    // The same records by the stretches of the file they lay in.
+    const LogDamage& Damage() const { return m_damage; }
     // Share of the file read so far, 0 to 1.
     double Percent() const;
     uint64_t FileSize() const { return m_size; }
@@ -44,6 +48,7 @@ public:
 private:
     bool Fill(size_t need) { return m_end - m_begin >= need || Refill(need); }
     bool Refill(size_t need);
+    void BeginDamage();
     void EndDamage();
 
     int m_fd = -1;
@@ -56,7 +61,9 @@ private:
     bool m_eof = false;
     bool m_inDamage = false;
     uint64_t m_damageStarts = 0;
+    uint64_t m_damageFrom = 0;
     uint64_t m_skipped = 0;
+    LogDamage m_damage;
 };
 
 // The payload of the last intact frame of a log; false when it has none.

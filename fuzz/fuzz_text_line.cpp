@@ -64,7 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!importer->PrepareColumns()) return 0;
     double tmin = kNoValueD, tmax = kNoValueD;
     std::unique_ptr<CMemDataRow> row(importer->ParseLine(line.c_str(), 1, &tmin, &tmax));
-    if (row->GetIECount() > 5 || row->GetFilterCount() != row->GetIECount()) __builtin_trap();
+    // A line of fewer than six fields is refused whole.
+    if (row && (row->GetIECount() > 5 || row->GetFilterCount() != row->GetIECount()))
+        __builtin_trap();
+    const auto& refused = importer->GetRefusals();
+    if (refused.first.size() > CTextImporter::Refusals::kKept) __builtin_trap();
     if (tmin > tmax) __builtin_trap();
     return 0;
 }

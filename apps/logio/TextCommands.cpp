@@ -11,6 +11,7 @@
 #include "ProjectStreams.h"
 #include "logio/exchange/TextImportWizPage2.h"
 #include "logio/exchange/TextImportWizPage3.h"
+#include "logio/exchange/TextImporter.h"
 #include "logio/exchange/TimeText.h"
 #include "logio/facade/IOManager.h"
 #include "logio/host/DTTime.h"
@@ -121,6 +122,32 @@ void PrintImported(const CString& path) {
         for (const CString& ie : stream->GetIENames()) std::printf(" %s", ie.GetString());
         std::printf("\n");
     }
+}
+
+// What the import refused, the first ones line by line, as the user's
+// editor finds them.
+void ReportRefusals(const CString& file, const CTextImporter::Refusals& refused) {
+    for (const CTextImporter::Refusal& r : refused.first) {
+        if (r.why == CTextImporter::REFUSED_TOO_FEW_FIELDS) {
+            std::fprintf(stderr, "logio: %s:%d: %d field(s), the mapping needs %d; line skipped\n",
+                         file.GetString(), r.line, r.fields, r.needed);
+            continue;
+        }
+        const char* what = r.why == CTextImporter::REFUSED_NOT_A_TIME      ? "is not a time"
+                           : r.why == CTextImporter::REFUSED_NOT_A_BOOLEAN ? "is not true, false, 1 or 0"
+                           : r.why == CTextImporter::REFUSED_OUT_OF_RANGE  ? "does not fit the IE"
+                                                                           : "is not a number";
+        const char* left = r.why == CTextImporter::REFUSED_NOT_A_TIME ? "the row has no time"
+                                                                      : "left out of the row";
+        std::fprintf(stderr, "logio: %s:%d: column %d%s%s%s (%s): \"%s\" %s; %s\n",
+                     file.GetString(), r.line, r.column + 1, r.title.IsEmpty() ? "" : " \"",
+                     r.title.GetString(), r.title.IsEmpty() ? "" : "\"", r.ie.GetString(),
+                     r.text.GetString(), what, left);
+    }
+    const long long all = static_cast<long long>(refused.lines) + refused.fields;
+    if (all > static_cast<long long>(refused.first.size()))
+        std::fprintf(stderr, "logio: %s: %lld more refused\n", file.GetString(),
+                     all - static_cast<long long>(refused.first.size()));
 }
 
 void ImportText(const TextArgs& a) {
@@ -256,6 +283,8 @@ void ImportText(const TextArgs& a) {
         if (!sheet.IsModalEnded()) DialogScript().Cancel().Run(sheet);
     });
     CIOManager io;
+    auto* importer = dynamic_cast<CTextImporter*>(io.GetImporterByType(IMPORTER_TEXT));
+    if (!importer) Fail("no text importer");
     int result = 0;
     if (const CProjectTxtFile* listed = g_project.GetProjectTxtFileByName(file)) {
         // A file the project lists is opened again, as a host opens the text
@@ -283,8 +312,12 @@ void ImportText(const TextArgs& a) {
     if (!refusal.empty()) Fail(refusal);
     if (result == -1) Fail("cancelled; nothing imported");
     if (result != 1) Fail("nothing imported");
+    const CTextImporter::Refusals& refused = importer->GetRefusals();
+    ReportRefusals(file, refused);
     if (!g_project.Save(&error)) FailProject(g_project.GetPath().GetString(), error);
     PrintImported(file);
+    std::printf("refused:    %d line(s) with too few fields, %d field(s) that do not read\n",
+                refused.lines, refused.fields);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # midnight dated day by day, damaged logs reported on import, text fields
 # that do not read refused and reported, the text stream's protocol, and one
 # way to print no value.
-#   trust_checks.sh LOGIO DATA WORKDIR midnight|damaged
+#   trust_checks.sh LOGIO DATA WORKDIR midnight|damaged|text-fields
 set -u
 . "$(dirname "$0")/refusal.sh"
 logio=$1
@@ -82,6 +82,33 @@ damaged)
     out "^log: +$dir/spoilt.log .*damaged records skipped\)$"
     run "a sound log says nothing of damage" import "$p" "$dir/whole.log"
     grep -q 'damaged record' "$dir/stdout" "$dir/stderr" && { echo "FAIL: damage reported"; failed=1; }
+    ;;
+text-fields)
+    f="$dir/fields.csv"
+    {
+        printf 'time,lat,lon,rsrp,pci\n'
+        printf '1617557116360,45.3461,-75.8160,-88,96\n'
+        printf '1617557121542,45.3462,-75.8161,abc,96\n'
+        printf '1617557126000,45.3463\n'
+        printf '\n'
+        printf 'soon,45.3464,-75.8163,-87,97\n'
+        i=0
+        while [ $i -lt 25 ]; do
+            printf '16175571%05d,45.35,-75.82,x,y\n' $((30000 + i))
+            i=$((i + 1))
+        done
+    } >"$f"
+    run "a file with bad fields imports" import-txt "$p" "$f" --sep comma --date-format epoch-ms \
+        --map time=RecordTime,lat=Latitude,lon=Longitude,rsrp=CRS_RSRP,pci=PCI
+    err "fields.csv:3: column 4 \"rsrp\" \(CRS_RSRP\): \"abc\" is not a number; left out of the row$"
+    err "fields.csv:4: 2 field\(s\), the mapping needs 5; line skipped$"
+    err "fields.csv:6: column 1 \"time\" \(RecordTime\): \"soon\" is not a time; the row has no time$"
+    err "fields.csv: 33 more refused$"
+    [ "$(grep -c 'fields.csv:[0-9]*:' "$dir/stderr")" -eq 20 ] || { echo "FAIL: the first 20"; failed=1; }
+    out '^rows: +28$'
+    out '^refused: +1 line\(s\) with too few fields, 52 field\(s\) that do not read$'
+    run "rows" rows "$p" --stream fields_UnknownDevice --ies CRS_RSRP,PCI --format tsv
+    out '^2021-04-05 01:25:21.542	2		96$'
     ;;
 *)
     echo "unknown group $group"

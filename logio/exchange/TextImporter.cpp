@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -114,31 +115,100 @@ bool Contains(const std::vector<CString>& names, const CString& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-uniFieldValue MissingValue(int type) {
-    uniFieldValue v{};
-    InitMemTableFieldByType(static_cast<MemTableFieldTypeEnum>(type), v);
-    return v;
+using Refused = CTextImporter::RefusalEnum;
+
+// Whether a (trimmed) field reads as a number: a digit after an optional
+// sign, or for a fraction also ".5". What follows the number is ignored, as
+// the C library's conversions ignore it.
+inline bool LeadsWithNumber(std::string_view f, bool fraction) {
+    size_t i = 0;
+    if (i < f.size() && (f[i] == '+' || f[i] == '-')) ++i;
+    if (fraction && i + 1 < f.size() && f[i] == '.') ++i;
+    return i < f.size() && static_cast<unsigned char>(f[i] - '0') < 10;
 }
 
-// A field of a line copied with timetext::kPadding bytes after it.
-uniFieldValue ConvertField(std::string_view field, int type) {
-    switch (type) {
-        case MEMTABLE_FIELD_BOOL: {
-            const CString text(field);
-            return BoolFieldValue(text.CompareNoCase("true") == 0 || text == "1");
-        }
-        case MEMTABLE_FIELD_TEXT:
-            return MakeTextFieldValue(field.data(), field.size());
-        case MEMTABLE_FIELD_SHORT:
-            return ShortFieldValue(static_cast<int16_t>(
-                std::clamp<long long>(LeadingIntegerPadded(field), INT16_MIN, INT16_MAX)));
-        case MEMTABLE_FIELD_INT:
-            return IntFieldValue(static_cast<int32_t>(LeadingIntegerPadded(field)));
-        case MEMTABLE_FIELD_FLOAT:
-            return FloatFieldValue(static_cast<float>(LeadingDoublePadded(field)));
-        default:
-            return IntFieldValue(0);
+// Whether the leading integer of a field fits 32 bits. Only asked when the
+// clamped reading lies on a bound, so it may take its time.
+bool FitsInt32(std::string_view f) {
+    size_t i = 0;
+    const bool negative = i < f.size() && f[i] == '-';
+    if (i < f.size() && (f[i] == '+' || f[i] == '-')) ++i;
+    while (i < f.size() && f[i] == '0') ++i;
+    long long value = 0;
+    for (int digits = 0; i < f.size() && static_cast<unsigned char>(f[i] - '0') < 10; ++i) {
+        if (++digits > 10) return false;
+        value = value * 10 + (f[i] - '0');
     }
+    return negative ? -value >= INT32_MIN : value <= INT32_MAX;
+}
+
+bool EqualsNoCase(std::string_view a, const char* b) {
+    const size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if ((a[i] | 0x20) != b[i]) return false;
+    return true;
+}
+
+// A field of a line copied with timetext::kPadding bytes after it, read by
+// the column's memory type into out; otherwise false with the reason.
+bool ConvertField(std::string_view field, int type, uniFieldValue& out, Refused& why) {
+    switch (type) {
+        case MEMTABLE_FIELD_BOOL:
+            if (field == "1" || EqualsNoCase(field, "true")) {
+                out = BoolFieldValue(true);
+            } else if (field == "0" || EqualsNoCase(field, "false")) {
+                out = BoolFieldValue(false);
+            } else {
+                why = CTextImporter::REFUSED_NOT_A_BOOLEAN;
+                return false;
+            }
+            return true;
+        case MEMTABLE_FIELD_TEXT:
+            out = MakeTextFieldValue(field.data(), field.size());
+            return true;
+        case MEMTABLE_FIELD_SHORT:
+        case MEMTABLE_FIELD_INT: {
+            if (!LeadsWithNumber(field, false)) {
+                why = CTextImporter::REFUSED_NOT_A_NUMBER;
+                return false;
+            }
+            const long long v = LeadingIntegerPadded(field);
+            const bool fits = type == MEMTABLE_FIELD_SHORT
+                                  ? v >= INT16_MIN && v <= INT16_MAX
+                                  : (v > INT32_MIN && v < INT32_MAX) || FitsInt32(field);
+            if (!fits) {
+                why = CTextImporter::REFUSED_OUT_OF_RANGE;
+                return false;
+            }
+            out = type == MEMTABLE_FIELD_SHORT ? ShortFieldValue(static_cast<int16_t>(v))
+                                               : IntFieldValue(static_cast<int32_t>(v));
+            return true;
+        }
+        case MEMTABLE_FIELD_FLOAT: {
+            if (!LeadsWithNumber(field, true)) {
+                why = CTextImporter::REFUSED_NOT_A_NUMBER;
+                return false;
+            }
+            const float v = static_cast<float>(LeadingDoublePadded(field));
+            if (!std::isfinite(v)) {
+                why = CTextImporter::REFUSED_OUT_OF_RANGE;
+                return false;
+            }
+            out = FloatFieldValue(v);
+            return true;
+        }
+        default:
+            out = IntFieldValue(0);
+            return true;
+    }
+}
+
+// Whether a line holds nothing but blanks.
+bool IsBlankLine(std::string_view line) {
+    for (char c : line)
+        if (!IsBlank(c)) return false;
+    return true;
 }
 
 // Widens [min, max] by v; -255 marks an empty range.
@@ -198,6 +268,8 @@ bool CTextImporter::PrepareColumns() {
     m_columns.clear();
     m_timeColumn = kNoValue;
     m_timeCache = TimeTextCache();
+    m_fieldsNeeded = 0;
+    m_refusals = Refusals();
     bool gsm = false, td = false;
     for (const auto& [column, name] : m_columnMap) {
         const int ie = g_sysProject.GetIEID(name);
@@ -208,6 +280,7 @@ bool CTextImporter::PrepareColumns() {
             else
                 td = true;
         }
+        m_fieldsNeeded = std::max(m_fieldsNeeded, static_cast<size_t>(column) + 1);
         const int type = g_sysProject.GetIEMemType(ie);
         if (name == kRecordTime)
             m_timeColumn = column;
@@ -227,6 +300,37 @@ bool CTextImporter::PrepareColumns() {
     else if (td)
         m_protocol = "TD-SCDMA";
     return true;
+}
+
+void CTextImporter::Refuse(RefusalEnum why, int row, int column, std::string_view text,
+                           int fields) {
+    (why == REFUSED_TOO_FEW_FIELDS ? m_refusals.lines : m_refusals.fields)++;
+    if (m_refusals.first.size() >= Refusals::kKept) return;
+    Refusal r;
+    r.why = why;
+    r.line = m_lineNumber > 0 ? m_lineNumber : row;
+    r.column = column;
+    if (const auto it = m_titles.find(column); it != m_titles.end()) r.title = it->second;
+    if (const auto it = m_columnMap.find(column); it != m_columnMap.end()) r.ie = it->second;
+    if (text.size() > Refusals::kTextBytes) {
+        // Cut before a character's continuation bytes, not inside it.
+        size_t cut = Refusals::kTextBytes;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text = text.substr(0, cut);
+    }
+    r.text = CString(text);
+    r.fields = fields;
+    r.needed = static_cast<int>(m_fieldsNeeded);
+    m_refusals.first.push_back(std::move(r));
+}
+
+void CTextImporter::ReadTitles(const CString& line) {
+    m_titles.clear();
+    std::vector<std::string_view> fields;
+    SplitLine(line.str(), EffectiveSeparator(m_separator).str(), fields, true);
+    for (const auto& [column, name] : m_columnMap)
+        if (column >= 0 && static_cast<size_t>(column) < fields.size())
+            m_titles[column] = CString(fields[column]);
 }
 
 void CTextImporter::PrepareLine() {
@@ -250,9 +354,6 @@ CMemDataRow* CTextImporter::ParseLine(const CString& line, int row, double* time
 
 CMemDataRow* CTextImporter::ParseFields(std::string_view line, int row, double* timeMin,
                                         double* timeMax, RowPosition* position) {
-    auto* result = new CMemDataRow;
-    result->SetSynFieldValue(row);
-    result->SetRecordTime(kNoValueD);
     // The line is copied where numbers may be read a word at a time past
     // its end. This room and the fields' only grow: they are not filled
     // again for every line.
@@ -261,26 +362,48 @@ CMemDataRow* CTextImporter::ParseFields(std::string_view line, int row, double* 
     if (!line.empty()) std::memcpy(m_line.data(), line.data(), line.size());
     if (m_fields.size() <= line.size()) m_fields.resize(line.size() + 1);
     const std::string_view* const fields = m_fields.data();
-    const size_t count = SplitAt(std::string_view(m_line.data(), line.size()),
-                                 m_effectiveSeparator.str(), m_fields.data(), true);
+    const std::string_view sep = m_effectiveSeparator.str();
+    const size_t count =
+        SplitAt(std::string_view(m_line.data(), line.size()), sep, m_fields.data(), true);
+    // A separator that ends the line is no split point, but it still ends a
+    // field: "1,2," has the three fields a mapping may count on, the last empty.
+    const size_t present = count + (!sep.empty() && line.size() >= sep.size() &&
+                                    line.substr(line.size() - sep.size()) == sep);
+    // A line cut short is no row: its missing fields are no values of the IEs.
+    if (present < m_fieldsNeeded) {
+        Refuse(REFUSED_TOO_FEW_FIELDS, row, -1, {}, static_cast<int>(present));
+        return nullptr;
+    }
+    auto* result = new CMemDataRow;
+    result->SetSynFieldValue(row);
+    result->SetRecordTime(kNoValueD);
     // The row's values are gathered first and go into the row in one step.
     int32_t* const ies = m_rowIEs.data();
     uniFieldValue* const values = m_rowValues.data();
     int n = 0;
     RowPosition at;
-    if (m_timeColumn >= 0 && static_cast<size_t>(m_timeColumn) < count) {
-        const double t = ParseTimeSeconds(fields[m_timeColumn], m_timeFormat, &m_timeCache);
+    if (m_timeColumn >= 0) {
+        // Past the last split point: the empty field after a final separator
+        // (in the copied line, whose padding may be read).
+        const std::string_view field = static_cast<size_t>(m_timeColumn) < count
+                                           ? fields[m_timeColumn]
+                                           : std::string_view(m_line.data() + line.size(), 0);
+        const double t = ParseTimeSeconds(field, m_timeFormat, &m_timeCache);
         result->SetRecordTime(t);
         // A time that does not parse leaves the stream's time span alone.
         if (t != kNoValueD && timeMin && timeMax) Widen(t, *timeMin, *timeMax);
+        if (t == kNoValueD) [[unlikely]]
+            Refuse(REFUSED_NOT_A_TIME, row, m_timeColumn, field);
     }
     for (const Column& c : m_columns) {
-        if (static_cast<size_t>(c.index) < count) {
-            const std::string_view field = fields[c.index];
-            if (field.empty()) continue;
-            values[n] = ConvertField(field, c.type);
-        } else {
-            values[n] = MissingValue(c.type);
+        // A field past the last split point is the empty one after a final separator.
+        if (static_cast<size_t>(c.index) >= count) continue;
+        const std::string_view field = fields[c.index];
+        if (field.empty()) continue;
+        RefusalEnum why;
+        if (!ConvertField(field, c.type, values[n], why)) [[unlikely]] {
+            Refuse(why, row, c.index, field);
+            continue;
         }
         ies[n] = c.ie;
         // The row answers for an IE with its first value.
@@ -309,6 +432,8 @@ void CTextImporter::ClearSettings() {
     m_columns.clear();
     m_independentNames.clear();
     m_gsmNames.clear();
+    m_titles.clear();
+    m_lineNumber = 0;
     m_timeColumn = kNoValue;
 }
 
@@ -318,6 +443,7 @@ int CTextImporter::Import(const CString& path, ILogfile** logfile) {
     int rows = 0, result = 1;
     const CString fileName = platform::PathFileName(path);
     if (logfile) *logfile = nullptr;
+    m_refusals = Refusals();
     if (m_streamManager->FindLogfile(path)) {
         ClearSettings();
         return -2;
@@ -348,7 +474,11 @@ int CTextImporter::Import(const CString& path, ILogfile** logfile) {
     } else {
         const long long length = std::max(file.Size(), 1LL);
         CString line;
-        if (m_headLine) file.ReadLine(line);
+        m_lineNumber = 0;
+        if (m_headLine && file.ReadLine(line)) {
+            m_lineNumber = 1;
+            ReadTitles(line);
+        }
         PrepareLine();
         int shownTenth = 0;
         bool atEnd = false;
@@ -368,9 +498,13 @@ int CTextImporter::Import(const CString& path, ILogfile** logfile) {
                 progress.SetPos(shownTenth * kProgressStep);
                 progress.PeekAndPump();
             }
-            ++rows;
+            ++m_lineNumber;
+            // A blank line carries nothing: no row, nothing to report.
+            if (IsBlankLine(line.str())) continue;
             RowPosition at;
-            CMemDataRow* row = ParseFields(line.str(), rows, &timeMin, &timeMax, &at);
+            CMemDataRow* row = ParseFields(line.str(), rows + 1, &timeMin, &timeMax, &at);
+            if (!row) continue;
+            ++rows;
             if (at.hasLon && at.hasLat) {
                 const double x = at.lon.fValue, y = at.lat.fValue;
                 if (x >= -180 && x <= 180 && y >= -90 && y <= 90) {

@@ -30,8 +30,42 @@ public:
     virtual void SetFullStreamName(CString name) { m_fullStreamName = name; }
     virtual void SetStreamName(CString name) { m_streamName = name; }
     // A new row of the line's values; the time range is widened by its time.
+    // Null when the line has fewer fields than the mapped columns need. A
+    // field that does not read (a number that is none or does not fit its
+    // type, a boolean other than true, false, 1 or 0) is left out of the row,
+    // a time that does not read leaves the row without one; each goes into
+    // GetRefusals with row as its line number.
     virtual CMemDataRow* ParseLine(const CString& line, int row, double* timeMin, double* timeMax);
     void SetStreamType(int type) { m_streamType = type; }
+
+    // What an import (or ParseLine) refused: lines skipped whole, fields left
+    // out of their rows. Every one is counted; the first kKept are described.
+    enum RefusalEnum {
+        REFUSED_TOO_FEW_FIELDS,  // the line, skipped
+        REFUSED_NOT_A_NUMBER,
+        REFUSED_OUT_OF_RANGE,  // a number too large for its type
+        REFUSED_NOT_A_BOOLEAN,
+        REFUSED_NOT_A_TIME,  // the row has no time
+    };
+    struct Refusal {
+        RefusalEnum why = REFUSED_TOO_FEW_FIELDS;
+        int line = 0;     // line of the file from 1, the title line counted
+        int column = -1;  // 0-based; -1 for a line
+        CString title;    // the column's title on the title line, if there is one
+        CString ie;       // the IE the column is mapped to
+        CString text;     // the field (its first kTextBytes bytes)
+        int fields = 0;   // a line: the fields it has
+        int needed = 0;   // ... and the fields the mapping needs
+    };
+    struct Refusals {
+        static constexpr size_t kKept = 20;
+        static constexpr size_t kTextBytes = 60;
+        int lines = 0;
+        int fields = 0;
+        std::vector<Refusal> first;
+    };
+    // Of the last Import, or of ParseLine since then.
+    const Refusals& GetRefusals() const { return m_refusals; }
 
     // Prepares the columns for ParseLine as an import does; false, after its
     // message, when the parameter tree file cannot be read.
@@ -57,6 +91,10 @@ private:
     };
     bool LoadProtocolLists();
     void ClearSettings();
+    // Counts a refusal; describes it while fewer than kKept are.
+    void Refuse(RefusalEnum why, int row, int column, std::string_view text, int fields = 0);
+    // The columns' titles from the title line.
+    void ReadTitles(const CString& line);
     // Brings the effective separator and the time format up to the settings.
     void PrepareLine();
     // The row's longitude and latitude, as the row answers for them.
@@ -83,6 +121,12 @@ private:
     std::vector<CString> m_independentNames;
     std::vector<CString> m_gsmNames;
     CString m_protocol = "TD-SCDMA";
+    // The fields a line must have: the highest mapped column's, plus one.
+    size_t m_fieldsNeeded = 0;
+    // The line being parsed, for refusals; 0: ParseLine's row number.
+    int m_lineNumber = 0;
+    std::map<int, CString> m_titles;
+    Refusals m_refusals;
 
     // Prepared for ParseLine: the value columns in ascending order (the time
     // column apart), the effective separator, the time format, and room for a

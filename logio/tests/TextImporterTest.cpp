@@ -460,7 +460,7 @@ TEST(TextTime, DateTimeIsLocal) {
                      1614932215.0 - 8 * 3600);
 }
 
-TEST(TextParseLine, ValuesByMemoryTypeAndMissingValues) {
+TEST(TextParseLine, ValuesByMemoryTypeAndRefusals) {
     CTextImporter importer;
     importer.SetSeparator(",");
     importer.SetDateFormat("hh:nn:ss.ms");
@@ -470,43 +470,92 @@ TEST(TextParseLine, ValuesByMemoryTypeAndMissingValues) {
                            {3, "GSM_LAC"},
                            {4, "RecordText"},
                            {5, "MeasList_Detected_0"},
-                           {6, "NoSuchIE"}});
+                           {6, "NoSuchIE"}});  // no IE: the column counts for nothing
     ASSERT_TRUE(importer.PrepareColumns());
     EXPECT_EQ(importer.GetTimeColumn(), 0);
     EXPECT_EQ(importer.GetProtocolLabel(), "DOUBLEPROTOCOL");  // GSM and TD-SCDMA IEs
 
     double tmin = kNoValueD, tmax = kNoValueD;
     std::unique_ptr<CMemDataRow> row(
-        importer.ParseLine("00:00:10.5, 116.25,-70x, 65536, 北京 ,TRUE,zz", 7, &tmin, &tmax));
+        importer.ParseLine("00:00:10.5, 116.25,-70x, 65536, 北京 ,TRUE", 7, &tmin, &tmax));
+    ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->GetSynFieldValue(), 7);
     EXPECT_DOUBLE_EQ(row->GetRecordTime(), 10.5);
     EXPECT_FLOAT_EQ(Value(*row, "Longitude").fValue, 116.25f);
-    EXPECT_EQ(Value(*row, "RxLev").sValue, -70);
+    EXPECT_EQ(Value(*row, "RxLev").sValue, -70);  // what follows the number is ignored
     EXPECT_EQ(Value(*row, "GSM_LAC").iValue, 65536);
     EXPECT_STREQ(Value(*row, "RecordText").pText, "北京");
     EXPECT_TRUE(Value(*row, "MeasList_Detected_0").bValue);
     EXPECT_EQ(row->GetIECount(), 5);
     EXPECT_EQ(row->GetFilterCount(), 5);
+    EXPECT_EQ(importer.GetRefusals().fields, 0);
 
-    // An empty field drops its IE; absent fields get the missing values.
-    row.reset(importer.ParseLine("00:00:05,,", 8, &tmin, &tmax));
-    EXPECT_FALSE(row->HasIE(IE("Longitude")));
-    EXPECT_EQ(Value(*row, "RxLev").sValue, -255);
-    EXPECT_EQ(Value(*row, "GSM_LAC").iValue, -255);
-    EXPECT_EQ(Value(*row, "RecordText").pText, nullptr);
-    EXPECT_FALSE(Value(*row, "MeasList_Detected_0").bValue);
-    EXPECT_EQ(row->GetIECount(), 4);
+    // Fields that do not read are left out of the row, not read as 0 or
+    // clamped; empty ones are left out without a word.
+    row.reset(importer.ParseLine("00:00:05,abc, 99999,4294967296,,yes", 8, &tmin, &tmax));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetIECount(), 0);
+    EXPECT_EQ(row->GetFilterCount(), 0);
+    const struct {
+        int column;
+        const char* ie;
+        const char* text;
+        CTextImporter::RefusalEnum why;
+    } refused[] = {
+        {1, "Longitude", "abc", CTextImporter::REFUSED_NOT_A_NUMBER},
+        {2, "RxLev", "99999", CTextImporter::REFUSED_OUT_OF_RANGE},
+        {3, "GSM_LAC", "4294967296", CTextImporter::REFUSED_OUT_OF_RANGE},
+        {5, "MeasList_Detected_0", "yes", CTextImporter::REFUSED_NOT_A_BOOLEAN},
+    };
+    ASSERT_EQ(importer.GetRefusals().first.size(), std::size(refused));
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        const CTextImporter::Refusal& r = importer.GetRefusals().first[i];
+        EXPECT_EQ(r.line, 8);
+        EXPECT_EQ(r.column, refused[i].column);
+        EXPECT_EQ(r.ie, refused[i].ie);
+        EXPECT_EQ(r.text, refused[i].text);
+        EXPECT_EQ(r.why, refused[i].why) << r.text.GetString();
+    }
 
-    // A time that does not parse leaves the span alone.
-    row.reset(importer.ParseLine("bad,1", 9, &tmin, &tmax));
+    // A line cut short is no row, nor is an empty one.
+    EXPECT_EQ(importer.ParseLine("00:00:07,1,2", 9, &tmin, &tmax), nullptr);
+    EXPECT_EQ(importer.ParseLine("", 10, &tmin, &tmax), nullptr);
+    EXPECT_EQ(importer.GetRefusals().lines, 2);
+    const CTextImporter::Refusal& cut = importer.GetRefusals().first[4];
+    EXPECT_EQ(cut.why, CTextImporter::REFUSED_TOO_FEW_FIELDS);
+    EXPECT_EQ(cut.line, 9);
+    EXPECT_EQ(cut.fields, 3);
+    EXPECT_EQ(cut.needed, 6);
+
+    // A time that does not read leaves the row without one and the span alone.
+    row.reset(importer.ParseLine("bad,1,2,3,x,0", 11, &tmin, &tmax));
+    ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->GetRecordTime(), kNoValueD);
+    EXPECT_EQ(row->GetIECount(), 5);
+    EXPECT_EQ(importer.GetRefusals().first.back().why, CTextImporter::REFUSED_NOT_A_TIME);
     EXPECT_DOUBLE_EQ(tmin, 5);
     EXPECT_DOUBLE_EQ(tmax, 10.5);
 
-    // A trailing separator: the 32-bit column reads 65 from "65,".
-    row.reset(importer.ParseLine("00:00:01,1,2,65,", 10, &tmin, &tmax));
-    EXPECT_EQ(Value(*row, "GSM_LAC").iValue, 65);
+    // A final separator ends the last field too: the line has the six
+    // fields the mapping needs, the last one empty.
+    row.reset(importer.ParseLine("00:00:01,1,2,65,x,", 12, &tmin, &tmax));
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(Value(*row, "RecordText").pText, "x,");  // the separator stays in its field
+    EXPECT_FALSE(row->HasIE(IE("MeasList_Detected_0")));
     EXPECT_DOUBLE_EQ(tmin, 1);
+
+    // Every refusal is counted, the first twenty described.
+    for (int i = 0; i < 30; ++i) delete importer.ParseLine("00:00:01,x,2,3,4,1", 20 + i, &tmin, &tmax);
+    EXPECT_EQ(importer.GetRefusals().fields, 5 + 30);
+    EXPECT_EQ(importer.GetRefusals().first.size(), CTextImporter::Refusals::kKept);
+
+    // With a comma separator the line 5,6, gives the fields 5 and "6,"; a
+    // 32-bit column reads 6 from the second.
+    importer.SetColumnMap({{0, "RecordText"}, {1, "GSM_LAC"}});
+    ASSERT_TRUE(importer.PrepareColumns());
+    row.reset(importer.ParseLine("5,6,", 1, &tmin, &tmax));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Value(*row, "GSM_LAC").iValue, 6);
 }
 
 namespace {
@@ -628,6 +677,41 @@ TEST_F(TextImportRun, RefusalsFailuresAndCancel) {
     ILogfile* log = nullptr;
     EXPECT_EQ(lonely.Import(m_dir.Path("other.txt").c_str(), &log), 0);
     EXPECT_EQ(log, nullptr);
+}
+
+TEST_F(TextImportRun, BadFieldsAndShortLinesAreReportedAndTheRestImports) {
+    const std::string path = m_dir.Path("bad.csv");
+    testsupport::WriteFile(path,
+                           "time,lon,lat,rsrp\n"
+                           "1600000001,116.1,39.1,-90\n"
+                           "1600000002,116.2,39.2,abc\n"  // line 3: RSRP is no number
+                           "1600000003,116.3\n"           // line 4: cut short
+                           "\n"                           // line 5: blank
+                           "1600000004,116.4,39.4,-80\n");
+    platform::ui::ScriptedUi ui;
+    const Result r = Import(
+        path, {{0, "RecordTime"}, {1, "Longitude"}, {2, "Latitude"}, {3, "CRS_RSRP"}}, "epoch-s");
+    ASSERT_EQ(r.code, 1);
+    auto& rows = r.stream->GetRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(r.stream->GetRowCount(), 3);
+    EXPECT_FALSE(rows.at(2)->HasIE(IE("CRS_RSRP")));
+    EXPECT_FLOAT_EQ(Value(*rows.at(2), "Latitude").fValue, 39.2f);
+    EXPECT_DOUBLE_EQ(rows.at(3)->GetRecordTime(), 1600000004);
+    EXPECT_EQ(rows.at(3)->GetSynFieldValue(), 3);
+
+    const CTextImporter::Refusals& refused = m_importer.GetRefusals();
+    EXPECT_EQ(refused.fields, 1);
+    EXPECT_EQ(refused.lines, 1);
+    ASSERT_EQ(refused.first.size(), 2u);
+    EXPECT_EQ(refused.first[0].line, 3);
+    EXPECT_EQ(refused.first[0].column, 3);
+    EXPECT_EQ(refused.first[0].title, "rsrp");
+    EXPECT_EQ(refused.first[0].ie, "CRS_RSRP");
+    EXPECT_EQ(refused.first[0].text, "abc");
+    EXPECT_EQ(refused.first[1].line, 4);
+    EXPECT_EQ(refused.first[1].fields, 2);
+    EXPECT_EQ(refused.first[1].needed, 4);
 }
 
 TEST_F(TextImportRun, RealFiles) {

@@ -44,6 +44,7 @@ struct TextArgs {
     std::string saveConfig;
     bool reimport = false;
     double wait = 0;
+    std::string protocol;  // empty: the protocol of the mapped IEs
 };
 
 // A time in seconds as text: a date and time, or a time of day.
@@ -169,6 +170,11 @@ void ImportText(const TextArgs& a) {
         FailOption("--kind must be downlink, uplink or scanner, not \"" + a.kind + "\"");
     if (a.stream.find_first_not_of(" \t") == std::string::npos && !a.stream.empty())
         FailOption("--stream must not be blank");
+    static const std::map<std::string, const char*> kProtocols{
+        {"td-scdma", "TD-SCDMA"}, {"gsm", "GSM"}, {"lte", "LTE"}};
+    const auto protocolIt = kProtocols.find(a.protocol);
+    if (!a.protocol.empty() && protocolIt == kProtocols.end())
+        FailOption("--protocol must be td-scdma, gsm or lte, not \"" + a.protocol + "\"");
 
     const CString file = Absolute(a.file);
     RequireReadable(file);
@@ -285,6 +291,7 @@ void ImportText(const TextArgs& a) {
     CIOManager io;
     auto* importer = dynamic_cast<CTextImporter*>(io.GetImporterByType(IMPORTER_TEXT));
     if (!importer) Fail("no text importer");
+    if (!a.protocol.empty()) importer->SetProtocolChoice(protocolIt->second);
     int result = 0;
     if (const CProjectTxtFile* listed = g_project.GetProjectTxtFileByName(file)) {
         // A file the project lists is opened again, as a host opens the text
@@ -344,5 +351,8 @@ void AddTextCommands(CLI::App& app) {
                   "When the project lists FILE and it no longer fits the settings kept for it, "
                   "import it again with the options given (otherwise nothing changes)");
     AddWaitOption(*cmd, a.wait);
+    cmd->add_option("--protocol", a.protocol,
+                    "The stream's protocol: td-scdma, gsm or lte (default: the protocol most "
+                    "mapped IEs belong to)");
     cmd->callback([] { ImportText(a); });
 }

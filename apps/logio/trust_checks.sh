@@ -3,7 +3,7 @@
 # midnight dated day by day, damaged logs reported on import, text fields
 # that do not read refused and reported, the text stream's protocol, and one
 # way to print no value.
-#   trust_checks.sh LOGIO DATA WORKDIR midnight|damaged|text-fields
+#   trust_checks.sh LOGIO DATA WORKDIR midnight|damaged|text-fields|protocol
 set -u
 . "$(dirname "$0")/refusal.sh"
 logio=$1
@@ -109,6 +109,20 @@ text-fields)
     out '^refused: +1 line\(s\) with too few fields, 52 field\(s\) that do not read$'
     run "rows" rows "$p" --stream fields_UnknownDevice --ies CRS_RSRP,PCI --format tsv
     out '^2021-04-05 01:25:21.542	2		96$'
+    ;;
+protocol)
+    run "LTE IEs make an LTE stream" import-txt "$p" "$data/opencellid_carling.csv" --sep comma \
+        --date-format epoch-ms --map measured_at=RecordTime,lat=Latitude,lon=Longitude,pci=PCI
+    out '^stream: +opencellid_carling_UnknownDevice \(LTE, type 1\)$'
+    run "its IEs can be exported again" export-txt "$p" --stream opencellid_carling_UnknownDevice --list-params
+    out '^  LTE/.*/PCI$'
+    cp "$data/opencellid_carling.csv" "$dir/chosen.csv"
+    run "--protocol chooses" import-txt "$p" "$dir/chosen.csv" --sep comma --date-format epoch-ms \
+        --map measured_at=RecordTime,pci=PCI --protocol gsm
+    out '^stream: +chosen_UnknownDevice \(GSM, type 1\)$'
+    refused 20 '--protocol must be td-scdma, gsm or lte, not "umts"' "$logio" import-txt "$p" \
+        "$dir/chosen.csv" --sep comma --map measured_at=RecordTime --protocol umts &&
+        echo "ok: refuses --protocol umts"
     ;;
 *)
     echo "unknown group $group"

@@ -40,6 +40,16 @@ void AddItemNames(CMarkupMSXML& xml, std::vector<CString>& names) {
     });
 }
 
+// Tag names of the PARAMITEM elements at any depth below the main element.
+void AddItemNamesBelow(CMarkupMSXML& xml, std::vector<CString>& names) {
+    ForEachChild(xml, [&] {
+        if (GetParamNodeKind(xml.GetAttrib("type")) == PARAMNODE_PARAMITEM)
+            names.push_back(xml.GetTagName());
+        else
+            AddItemNamesBelow(xml, names);
+    });
+}
+
 }  // namespace
 
 CString GetParamTreePath() { return platform::GetConfigDirectory() + "Orrery.xml"; }
@@ -100,5 +110,16 @@ void ReadProtocolNameLists(CMarkupMSXML& xml, std::vector<CString>& independent,
                 });
             });
         }
+    });
+}
+
+void ReadProtocolItemNames(CMarkupMSXML& xml, const CString& protocol,
+                           std::vector<CString>& names) {
+    names.clear();
+    xml.ResetPos();
+    if (!xml.FindElem()) return;
+    ForEachChild(xml, [&] {
+        if (xml.GetTagName() == "PROTOCOL" && xml.GetAttrib("value") == protocol)
+            AddItemNamesBelow(xml, names);
     });
 }

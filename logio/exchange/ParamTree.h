@@ -63,3 +63,7 @@ void CreateParamTreeImages(CImageList& images);
 // whose value is "GSM"), in document order.
 void ReadProtocolNameLists(CMarkupMSXML& xml, std::vector<CString>& independent,
                            std::vector<CString>& gsm);
+// The IE names at any depth below the PROTOCOL element of that value ("LTE"),
+// in document order.
+void ReadProtocolItemNames(CMarkupMSXML& xml, const CString& protocol,
+                           std::vector<CString>& names);

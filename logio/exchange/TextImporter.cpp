@@ -27,6 +27,7 @@ constexpr int kProgressRange = 1000;
 constexpr int kProgressStep = 100;  // messages are pumped once per tenth
 constexpr int kIndexInterval = 500;
 constexpr const char* kRecordTime = "RecordTime";
+constexpr const char* kLte = "LTE";
 constexpr int kUnknownFormat = -2;
 
 inline bool IsBlank(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
@@ -234,7 +235,10 @@ CTextImporter::CTextImporter() {
     m_type = IMPORTER_TEXT;
     // Read quietly now; an import that still finds them empty reports it.
     CMarkupMSXML xml;
-    if (LoadParamTree(xml)) ReadProtocolNameLists(xml, m_independentNames, m_gsmNames);
+    if (LoadParamTree(xml)) {
+        ReadProtocolNameLists(xml, m_independentNames, m_gsmNames);
+        ReadProtocolItemNames(xml, kLte, m_lteNames);
+    }
 }
 
 CTextImporter::~CTextImporter() = default;
@@ -257,11 +261,14 @@ bool CTextImporter::LoadProtocolLists() {
         return false;
     }
     ReadProtocolNameLists(xml, m_independentNames, m_gsmNames);
+    ReadProtocolItemNames(xml, kLte, m_lteNames);
     return true;
 }
 
 bool CTextImporter::PrepareColumns() {
-    if ((m_independentNames.empty() || m_gsmNames.empty()) && !LoadProtocolLists()) return false;
+    if ((m_independentNames.empty() || m_gsmNames.empty() || m_lteNames.empty()) &&
+        !LoadProtocolLists())
+        return false;
     m_ieList.clear();
     m_columnTypes.clear();
     m_columnIEs.clear();
@@ -270,15 +277,18 @@ bool CTextImporter::PrepareColumns() {
     m_timeCache = TimeTextCache();
     m_fieldsNeeded = 0;
     m_refusals = Refusals();
-    bool gsm = false, td = false;
+    // Mapped IEs by protocol; those of no protocol (time, position) count for none.
+    int gsm = 0, td = 0, lte = 0;
     for (const auto& [column, name] : m_columnMap) {
         const int ie = g_sysProject.GetIEID(name);
         if (ie == kNoValue || column < 0) continue;
-        if (!(gsm && td) && !Contains(m_independentNames, name)) {
+        if (!Contains(m_independentNames, name)) {
             if (Contains(m_gsmNames, name))
-                gsm = true;
+                ++gsm;
+            else if (Contains(m_lteNames, name))
+                ++lte;
             else
-                td = true;
+                ++td;
         }
         m_fieldsNeeded = std::max(m_fieldsNeeded, static_cast<size_t>(column) + 1);
         const int type = g_sysProject.GetIEMemType(ie);
@@ -293,7 +303,13 @@ bool CTextImporter::PrepareColumns() {
     }
     // The time column gives the row its time, not a value.
     std::erase_if(m_columns, [this](const Column& c) { return c.index == m_timeColumn; });
-    if (gsm && td)
+    // The user's choice; else LTE when most IEs are LTE ones, else TD-SCDMA,
+    // GSM or both as their IEs say.
+    if (!m_protocolChoice.IsEmpty())
+        m_protocol = m_protocolChoice;
+    else if (lte > td && lte > gsm)
+        m_protocol = kLte;
+    else if (gsm && td)
         m_protocol = "DOUBLEPROTOCOL";
     else if (gsm)
         m_protocol = "GSM";
@@ -432,6 +448,8 @@ void CTextImporter::ClearSettings() {
     m_columns.clear();
     m_independentNames.clear();
     m_gsmNames.clear();
+    m_lteNames.clear();
+    m_protocolChoice.Empty();
     m_titles.clear();
     m_lineNumber = 0;
     m_timeColumn = kNoValue;

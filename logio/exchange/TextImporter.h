@@ -37,6 +37,11 @@ public:
     // GetRefusals with row as its line number.
     virtual CMemDataRow* ParseLine(const CString& line, int row, double* timeMin, double* timeMax);
     void SetStreamType(int type) { m_streamType = type; }
+    // The stream's protocol whatever its IEs ("TD-SCDMA", "GSM", "LTE" or
+    // "DOUBLEPROTOCOL"); empty: the protocol of its IEs. One-shot, like the
+    // other settings.
+    void SetProtocolChoice(CString protocol) { m_protocolChoice = protocol; }
+    const CString& GetProtocolChoice() const { return m_protocolChoice; }
 
     // What an import (or ParseLine) refused: lines skipped whole, fields left
     // out of their rows. Every one is counted; the first kKept are described.
@@ -120,7 +125,9 @@ private:
     int m_streamType = TEXT_DOWNLINK;
     std::vector<CString> m_independentNames;
     std::vector<CString> m_gsmNames;
+    std::vector<CString> m_lteNames;
     CString m_protocol = "TD-SCDMA";
+    CString m_protocolChoice;
     // The fields a line must have: the highest mapped column's, plus one.
     size_t m_fieldsNeeded = 0;
     // The line being parsed, for refusals; 0: ParseLine's row number.

@@ -169,6 +169,10 @@ int CIOManager::OpenTxt(const CString& name) {
     importer->SetHeadLine(record.GetHeadLineIsIgnore() ? 1 : 0);
     importer->SetColumnMap(columns);
     importer->SetStreamType(record.GetStreamType());
+    // The protocol the project gave the stream (by its IEs or the user's
+    // choice then), unless the caller has chosen one now.
+    if (importer->GetProtocolChoice().IsEmpty())
+        importer->SetProtocolChoice(record.GetStreams().begin()->second.GetProtocol());
     ILogfile* log = nullptr;
     const int result = RunImport(*importer, name, &log);
     ReportResult(result, name);

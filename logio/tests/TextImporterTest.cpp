@@ -558,6 +558,33 @@ TEST(TextParseLine, ValuesByMemoryTypeAndRefusals) {
     EXPECT_EQ(Value(*row, "GSM_LAC").iValue, 6);
 }
 
+// The stream's protocol: the user's choice, else the protocol most of the
+// mapped IEs belong to; TD-SCDMA and GSM together make a double-protocol
+// stream. Time and position belong to none.
+TEST(TextParseLine, ProtocolOfTheMappedIEs) {
+    const struct {
+        std::vector<const char*> ies;
+        const char* choice;
+        const char* protocol;
+    } cases[] = {
+        {{"RecordTime", "Latitude", "Longitude", "PCI", "PBCH_RSRP"}, "", "LTE"},
+        {{"RecordTime", "PCI", "EARFCN", "CellID"}, "", "LTE"},
+        {{"RecordTime", "PCI", "CellID", "MCC"}, "", "TD-SCDMA"},
+        {{"RecordTime", "RxLev", "GSM_LAC"}, "", "GSM"},
+        {{"RecordTime", "RxLev", "CellID"}, "", "DOUBLEPROTOCOL"},
+        {{"RecordTime", "PCI", "PBCH_RSRP"}, "GSM", "GSM"},
+    };
+    CTextImporter importer;
+    for (const auto& c : cases) {
+        std::map<int, CString> columns;
+        for (const char* ie : c.ies) columns[static_cast<int>(columns.size())] = ie;
+        importer.SetColumnMap(columns);
+        importer.SetProtocolChoice(c.choice);
+        ASSERT_TRUE(importer.PrepareColumns());
+        EXPECT_EQ(importer.GetProtocolLabel(), c.protocol) << c.ies[1] << " " << c.choice;
+    }
+}
+
 namespace {
 
 class TextImportRun : public ::testing::Test {
@@ -699,6 +726,7 @@ TEST_F(TextImportRun, BadFieldsAndShortLinesAreReportedAndTheRestImports) {
     EXPECT_FLOAT_EQ(Value(*rows.at(2), "Latitude").fValue, 39.2f);
     EXPECT_DOUBLE_EQ(rows.at(3)->GetRecordTime(), 1600000004);
     EXPECT_EQ(rows.at(3)->GetSynFieldValue(), 3);
+    EXPECT_EQ(r.stream->GetProtocol(), "LTE");
 
     const CTextImporter::Refusals& refused = m_importer.GetRefusals();
     EXPECT_EQ(refused.fields, 1);

@@ -90,6 +90,7 @@ namespace {
 struct RowsArgs {
     std::string project, stream, from, to, format = "table";
     std::vector<std::string> ies;
+    bool raw = false;  // the stored codes, -255 included
 };
 
 // "HH:MM[:SS[.fff]]" at text + at, to its end: seconds of the day.
@@ -161,16 +162,23 @@ void PrintRows(const RowsArgs& a) {
     head.insert(head.end(), names.begin(), names.end());
     std::vector<std::vector<std::string>> table;
     std::vector<std::vector<bool>> isText;
+    // No value prints one way: empty (null in JSON), whether the row lacks
+    // the IE or holds the no-value code; --raw shows the code.
+    auto timeText = [&a](double t) -> std::string {
+        if (t == kNoValueD) return a.raw ? kNoValueText : "";
+        return TimeText(t).GetString();
+    };
     for (const auto& [number, row] : stream.GetRows()) {
         const double t = row->GetRecordTime();
         if (t < from || t > to) continue;
-        std::vector<std::string> line{TimeText(t).GetString(),
-                                      std::to_string(row->GetSynFieldValue())};
-        std::vector<bool> text{true, false};
+        std::vector<std::string> line{timeText(t), std::to_string(row->GetSynFieldValue())};
+        std::vector<bool> text{t != kNoValueD, false};
         for (int ie : ies) {
             CString value;
             if (!row->GetIEValueText(ie, value) && ie == kIERecordTime)
-                value = TimeText(t);
+                value = timeText(t).c_str();
+            else if (!a.raw && value == kNoValueText)
+                value.Empty();
             line.push_back(value.GetString());
             text.push_back(ie == kIERecordTime || g_memDataType.GetType(ie) == MEMTABLE_FIELD_TEXT);
         }
@@ -246,5 +254,8 @@ void AddStreamCommands(CLI::App& app) {
     rows->add_option("--from", a.from, "First record time, local: \"YYYY-MM-DD HH:MM:SS.fff\"");
     rows->add_option("--to", a.to, "Last record time, local");
     rows->add_option("--format", a.format, "table (default), tsv or json (one object a line)");
+    rows->add_flag("--raw", a.raw,
+                   "Show the stored codes: -255 where a value is missing (by default no "
+                   "value is empty, null in JSON)");
     rows->callback([] { PrintRows(a); });
 }

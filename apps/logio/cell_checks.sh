@@ -24,12 +24,12 @@ done
 "$logio" gen-log --from "$jsonl" "$dir/drive.log" >/dev/null || { echo "FAIL: gen-log"; exit 1; }
 "$logio" import "$p" "$dir/drive.log" >/dev/null 2>&1 || { echo "FAIL: import"; exit 1; }
 
-distances() { # what, stream, IE, expected "key metres" lines (-255: no site)
+distances() { # what, stream, IE, expected "key metres" lines (-255: no site, as stored)
     what=$1
     stream=$2
     ie=$3
     expected=$4
-    if ! "$logio" rows "$p" --stream "$stream" --ies "CellID,$ie" --format tsv >"$dir/stdout" \
+    if ! "$logio" rows "$p" --stream "$stream" --ies "CellID,$ie" --format tsv --raw >"$dir/stdout" \
         2>"$dir/stderr"; then
         echo "FAIL: $what"
         sed 's/^/  got: /' "$dir/stderr" | head -5

@@ -3,7 +3,7 @@
 # midnight dated day by day, damaged logs reported on import, text fields
 # that do not read refused and reported, the text stream's protocol, and one
 # way to print no value.
-#   trust_checks.sh LOGIO DATA WORKDIR midnight|damaged|text-fields|protocol
+#   trust_checks.sh LOGIO DATA WORKDIR midnight|damaged|text-fields|protocol|no-value
 set -u
 . "$(dirname "$0")/refusal.sh"
 logio=$1
@@ -123,6 +123,27 @@ protocol)
     refused 20 '--protocol must be td-scdma, gsm or lte, not "umts"' "$logio" import-txt "$p" \
         "$dir/chosen.csv" --sep comma --map measured_at=RecordTime --protocol umts &&
         echo "ok: refuses --protocol umts"
+    ;;
+no-value)
+    # No value three ways: an empty field, the no-value code, an IE the row lacks.
+    printf 'time,rsrp,pci\n1617557116360,-88,96\n1617557121542,,97\n1617557126000,-255,98\n' \
+        >"$dir/gaps.csv"
+    run "import" import-txt "$p" "$dir/gaps.csv" --sep comma --date-format epoch-ms \
+        --map time=RecordTime,rsrp=CRS_RSRP,pci=PCI
+    s=gaps_UnknownDevice
+    run "rows as tsv" rows "$p" --stream $s --ies CRS_RSRP,PCI,RxLev --format tsv
+    out '^2021-04-05 01:25:21.542	2		97	$'
+    out '^2021-04-05 01:25:26.000	3		98	$'
+    run "rows as json" rows "$p" --stream $s --ies CRS_RSRP,PCI,RxLev --format json
+    out '^\{"RecordTime":"2021-04-05 01:25:21.542","Sync":2,"CRS_RSRP":null,"PCI":97,"RxLev":null\}$'
+    out '^\{"RecordTime":"2021-04-05 01:25:26.000","Sync":3,"CRS_RSRP":null,"PCI":98,"RxLev":null\}$'
+    run "rows as a table" rows "$p" --stream $s --ies CRS_RSRP
+    grep -q -- -255 "$dir/stdout" && { echo "FAIL: -255 in the table"; failed=1; }
+    run "rows --raw" rows "$p" --stream $s --ies CRS_RSRP,PCI --format json --raw
+    out '"Sync":2,"CRS_RSRP":null,"PCI":97\}$'
+    out '"Sync":3,"CRS_RSRP":-255,"PCI":98\}$'
+    run "stats" stats "$p" --stream $s --ies CRS_RSRP --format json
+    out '"count":1,.*"min":-88,"max":-88,"mean":-88'
     ;;
 *)
     echo "unknown group $group"
